@@ -1,0 +1,142 @@
+#include "platform/runtime/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+
+namespace tide {
+namespace {
+Engine* g_current = nullptr;
+// A long stall runs at most this many physics steps in one frame, so the game catches up
+// instead of spiralling.
+constexpr int kMaxStepsPerFrame = 8;
+}  // namespace
+
+Engine::Engine() : scheduler_(time_), input_(std::make_unique<Input>()) {
+    previous_ = g_current;
+    g_current = this;
+    Scheduler::SetCurrent(&scheduler_);
+    Input::SetCurrent(input_.get());
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    // Objects go first, with their handlers, while the scheduler and input still stand.
+    scene_.reset();
+    Input::SetCurrent(previous_ ? previous_->input_.get() : nullptr);
+    Scheduler::SetCurrent(previous_ ? &previous_->scheduler_ : nullptr);
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) throw ContentError("no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::TryCurrent() { return g_current; }
+
+void Engine::AddSystem(EngineSystem& system) { systems_.push_back(&system); }
+
+void Engine::RemoveSystem(EngineSystem& system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
+}
+
+void Engine::Frame(float realDelta) {
+    if (!(realDelta >= 0) || !std::isfinite(realDelta)) realDelta = 0;
+    inFrame_ = true;
+    TimeState& t = time_;
+    ++t.frameCount;
+    t.realtimeSinceStartup += realDelta;
+    t.unscaledDeltaTime = std::min(realDelta, t.maximumDeltaTime);
+    t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+    t.unscaledTime += t.unscaledDeltaTime;
+    t.time += t.deltaTime;
+
+    input_->BeginFrame();
+    for (EngineSystem* s : systems_) s->BeginFrame();
+    PhysicsSteps();
+    scene_->RunStarts();
+    scene_->RunUpdates();
+    scheduler_.RunFrameWaiters();
+    scheduler_.RunCalls();
+    scene_->RunDelayedDestroys(t.time);
+    for (EngineSystem* s : systems_) s->UiEvents();
+    scene_->FlushDestroyed();
+    for (EngineSystem* s : systems_) s->EndFrame();
+    inFrame_ = false;
+    if (pendingLoad_) DoLoad();
+    for (EngineSystem* s : systems_) s->Render();
+}
+
+void Engine::PhysicsSteps() {
+    TimeState& t = time_;
+    accumulator_ += t.deltaTime;
+    int steps = 0;
+    // Forgive rounding so that 0.02 s of frames gives exactly one step.
+    while (accumulator_ + 1e-7 >= t.fixedDeltaTime) {
+        accumulator_ -= t.fixedDeltaTime;
+        if (++steps > kMaxStepsPerFrame) {
+            accumulator_ = 0;
+            break;
+        }
+        ++t.physicsStepCount;
+        t.fixedTime += t.fixedDeltaTime;
+        t.inFixedStep = true;
+        scene_->RunFixedUpdates();
+        for (EngineSystem* s : systems_) s->PhysicsStep(t.fixedDeltaTime);
+        scheduler_.RunPhysicsWaiters();
+        t.inFixedStep = false;
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+}
+
+void Engine::LoadScene(std::function<void(Scene&)> build) {
+    pendingLoad_ = std::move(build);
+    if (!inFrame_) DoLoad();
+}
+
+void Engine::DoLoad() {
+    auto build = std::move(pendingLoad_);
+    pendingLoad_ = nullptr;
+    scene_->Clear(true);
+    Scene::Batch batch(*scene_);
+    if (build) build(*scene_);
+}
+
+void Engine::Quit() {
+    if (quitDone_) return;
+    quitDone_ = true;
+    quitRequested_ = true;
+    scene_->RunApplicationQuit();
+    for (EngineSystem* s : systems_) s->ApplicationQuit();
+}
+
+void HeadlessDriver::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) engine_.Frame(dt_);
+}
+
+void HeadlessDriver::RunSeconds(float seconds) {
+    const int frames = static_cast<int>(std::ceil(seconds / dt_ - 1e-4));
+    RunFrames(std::max(frames, 0));
+}
+
+namespace {
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+RealTimeDriver::RealTimeDriver(Engine& engine) : engine_(engine), last_(Now()) {}
+
+void RealTimeDriver::Tick() {
+    const double now = Now();
+    const float dt = static_cast<float>(now - last_);
+    last_ = now;
+    engine_.Frame(dt);
+}
+
+}  // namespace tide

@@ -1,0 +1,128 @@
+#pragma once
+// The engine: one scene, time, the routine scheduler, input, and the frame loop.
+//
+// Life cycle
+// ----------
+// | moment                      | what runs                                                              |
+// |-----------------------------|------------------------------------------------------------------------|
+// | scene load / template copy  | every object is created first; then, for components on active objects, |
+// |                             | Awake by execution order (lower first; ties by creation), each one's   |
+// |                             | OnEnable right after its Awake. Components on inactive objects wait     |
+// |                             | until their object is first activated.                                 |
+// | component added in play     | Awake and OnEnable inside AddComponent (if its object is active);       |
+// |                             | Start before its first FixedUpdate or Update.                          |
+// | each frame, in this order   | 1. input                                                               |
+// |                             | 2. as many physics steps as 0.02 s fits into the elapsed game time;    |
+// |                             |    each: FixedUpdate handlers, the physics systems (trigger and        |
+// |                             |    collision handlers), then routines waiting for a physics step       |
+// |                             | 3. Start of components not yet started, by execution order             |
+// | (all Starts of a load run   | 4. Update handlers, by execution order                                 |
+// |  before any Update)         | 5. routines waiting for a frame, then for seconds, then real seconds;  |
+// |                             |    calls by name that are due; delayed destructions that are due       |
+// |                             | 6. UI events                                                           |
+// |                             | 7. deferred destruction: OnDisable then OnDestroy, objects freed       |
+// |                             | 8. render                                                              |
+// | SetActive(false)            | OnDisable on the subtree's live components; their routines end         |
+// | SetEnabled(false)           | OnDisable; routines keep running                                       |
+// | quit                        | OnApplicationQuit (by execution order), systems' ApplicationQuit;      |
+// |                             | then, when the engine goes, every object is destroyed with handlers    |
+//
+// Passes run over snapshots: what is added during a pass starts next time, what is destroyed during
+// a pass is skipped. A handler that throws (a dead Ref, an index outside a list) is logged with its
+// component and handler, and the frame goes on.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/EngineSystem.h"
+#include "platform/runtime/Scheduler.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Scene.h"
+
+namespace tide {
+
+class Input;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that is running (the most recently made one that still exists).
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    Scene& scene() { return *scene_; }
+    Scheduler& scheduler() { return scheduler_; }
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    Input& input() { return *input_; }
+
+    void AddSystem(EngineSystem& system);
+    void RemoveSystem(EngineSystem& system);
+
+    // One frame whose real length was `realDelta` seconds.
+    void Frame(float realDelta);
+    bool inFrame() const { return inFrame_; }
+
+    // Replaces the scene: destroys every object not kept across loads, then builds the new one in a
+    // batch. Inside a frame it happens at the end of that frame.
+    void LoadScene(std::function<void(Scene&)> build);
+
+    // The application quits: quit handlers, then the systems write out their state. Idempotent.
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+
+private:
+    void PhysicsSteps();
+    void DoLoad();
+
+    TimeState time_;
+    Scheduler scheduler_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<EngineSystem*> systems_;
+    Engine* previous_ = nullptr;
+    double accumulator_ = 0;
+    bool inFrame_ = false;
+    bool quitDone_ = false;
+    bool quitRequested_ = false;
+    std::function<void(Scene&)> pendingLoad_;
+};
+
+// Drives an engine at a fixed frame time, without a window: deterministic.
+class HeadlessDriver {
+public:
+    explicit HeadlessDriver(Engine& engine, float fps = 60) : engine_(engine), dt_(1.0f / fps) {}
+    void RunFrames(int frames);
+    // Whole frames, rounded up, covering `seconds` of game time at time scale 1.
+    void RunSeconds(float seconds);
+    float frameTime() const { return dt_; }
+
+private:
+    Engine& engine_;
+    float dt_;
+};
+
+// Drives an engine from the wall clock (the desktop player).
+class RealTimeDriver {
+public:
+    explicit RealTimeDriver(Engine& engine);
+    // Runs one frame with the wall-clock time since the previous one.
+    void Tick();
+
+private:
+    Engine& engine_;
+    double last_;
+};
+
+// Free functions on the running engine, for game code.
+inline Scene& ActiveScene() { return Engine::Current().scene(); }
+inline void Destroy(SceneObject& o, float delay = 0) { o.scene().Destroy(o, delay); }
+inline void Destroy(Component& c, float delay = 0) { c.scene().Destroy(c, delay); }
+
+}  // namespace tide

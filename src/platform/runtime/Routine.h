@@ -1,0 +1,121 @@
+#pragma once
+// Timed routines on C++20 coroutines. A routine is a member function returning Routine:
+//
+//   tide::Routine Dive() {
+//       co_await tide::Seconds{1.6f};       // scaled game time
+//       co_await tide::NextPhysicsStep{};    // after the next physics step
+//       co_await tide::NextFrame{};          // after the next frame's per-frame handlers
+//       co_await OtherRoutine();             // runs it inline and waits for it to end
+//   }
+//
+// Started with Component::StartRoutine, it runs synchronously up to its first wait. It belongs to
+// that component: it ends when the component is destroyed or its object deactivated (not when the
+// component is disabled), or when stopped through its handle. A wait always resumes in a later
+// frame (or physics step) than the one it began in; a due time counts as reached within 1e-6 s.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace tide {
+
+class Scheduler;
+
+struct Seconds {
+    float seconds;
+};
+struct RealSeconds {
+    float seconds;
+};
+struct NextFrame {};
+struct NextPhysicsStep {};
+
+// Identifies a started routine; stale handles are ignored.
+struct RoutineHandle {
+    uint32_t slot = 0xffffffffu;
+    uint32_t generation = 0;
+    explicit operator bool() const { return slot != 0xffffffffu; }
+    friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        // Slot of the started routine this frame belongs to (shared by nested routines).
+        uint32_t slot = 0xffffffffu;
+        uint32_t generation = 0;
+        std::coroutine_handle<> continuation;  // the awaiting parent, for nested routines
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (auto c = h.promise().continuation) return c;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+
+        // Frames are reused from a small pool: starting a routine is on hot paths (fish, coins).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
+
+        // Waits.
+        struct WaitAwaiter {
+            int kind;
+            double amount;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<promise_type> h) const;
+            void await_resume() const noexcept {}
+        };
+        WaitAwaiter await_transform(Seconds s) { return {0, s.seconds}; }
+        WaitAwaiter await_transform(RealSeconds s) { return {1, s.seconds}; }
+        WaitAwaiter await_transform(NextFrame) { return {2, 0}; }
+        WaitAwaiter await_transform(NextPhysicsStep) { return {3, 0}; }
+        Routine&& await_transform(Routine&& child) { return std::move(child); }
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() { Reset(); }
+
+    bool valid() const { return static_cast<bool>(handle_); }
+
+    // Awaiting a routine from another runs it inline as part of the parent.
+    bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+        auto& p = handle_.promise();
+        p.continuation = parent;
+        p.slot = parent.promise().slot;
+        p.generation = parent.promise().generation;
+        return handle_;
+    }
+    void await_resume() {
+        if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+    }
+
+private:
+    friend class Scheduler;
+    explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+    std::coroutine_handle<promise_type> Release() { return std::exchange(handle_, {}); }
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    std::coroutine_handle<promise_type> handle_;
+};
+
+}  // namespace tide

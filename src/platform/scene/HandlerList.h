@@ -1,0 +1,45 @@
+#pragma once
+// An ordered list of components that a frame pass visits (per-frame, per-physics-step).
+// Order: execution order, then creation order. A pass runs over a snapshot: what is added during
+// a pass starts next time, what is removed during a pass is skipped. No allocation once warm.
+
+#include <cstdint>
+#include <vector>
+
+namespace tide {
+
+class Component;
+
+class HandlerList {
+public:
+    explicit HandlerList(int32_t Component::*slot) : slot_(slot) {}
+
+    void Add(Component& c);
+    void Remove(Component& c);
+    std::size_t size() const { return items_.size() + pending_.size(); }
+
+    template <class F>
+    void Run(F&& call) {
+        Prepare();
+        ++running_;
+        const std::size_t n = items_.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (Component* c = items_[i]) call(*c);
+        --running_;
+        if (holes_ && running_ == 0) Compact();
+    }
+
+private:
+    void Prepare();
+    void Compact();
+    void Renumber();
+
+    int32_t Component::*slot_;
+    std::vector<Component*> items_;
+    std::vector<Component*> pending_;
+    std::vector<Component*> scratch_;
+    bool holes_ = false;
+    int running_ = 0;
+};
+
+}  // namespace tide

@@ -1,0 +1,148 @@
+#pragma once
+// Scene: owns the scene objects, runs their life cycle (see runtime/Engine.h for the table) and
+// answers queries over the tree. One scene is loaded at a time; the Engine owns it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/HandlerList.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
+
+namespace tide {
+
+class Engine;
+
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+
+    // A new active object at the origin, a root or a child of `parent`.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+
+    // While a batch is open, components added are created but their creation handlers wait;
+    // closing the outermost batch runs them for the whole batch by execution order (scene loads,
+    // template copies).
+    void BeginBatch();
+    void EndBatch();
+    class Batch {
+    public:
+        explicit Batch(Scene& s) : s_(s) { s_.BeginBatch(); }
+        ~Batch() { s_.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Scene& s_;
+    };
+
+    // Destruction is deferred to the end of the frame (or after `delay` seconds of game time);
+    // the target is marked at once, so Refs to it test false from the call on.
+    void Destroy(SceneObject& object, float delay = 0);
+    void Destroy(Component& component, float delay = 0);
+
+    // Queries. Paths are "/Root/Child/Grandchild"; a name without '/' finds the first object of
+    // that name in tree order. Inactive objects are included unless the call says otherwise.
+    SceneObject* Find(std::string_view path, bool includeInactive = true) const;
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = true) const;
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const;
+    template <class F>
+    void VisitAll(F&& f, bool includeInactive = true) const;
+    std::size_t objectCount() const { return all_.size(); }
+
+    const std::vector<Transform*>& roots() const { return roots_; }
+
+    // Destroys every object (except those kept across loads when keepPersistent), now, with their
+    // disable and destroy handlers.
+    void Clear(bool keepPersistent);
+
+    // Frame passes, called by the Engine.
+    void RunStarts();
+    void RunFixedUpdates();
+    void RunUpdates();
+    void RunDelayedDestroys(double now);
+    void FlushDestroyed();
+    void RunApplicationQuit();
+
+    // Life-cycle transitions for one component (used by SceneObject and Component).
+    void ComponentAdded(Component& c);
+    void SyncActivity(Component& c);
+    void ComponentDeactivated(Component& c);
+    void EnabledChanged(Component& c);
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    void AddRoot(Transform& t) { roots_.push_back(&t); }
+    void RemoveRoot(Transform& t);
+    std::vector<Transform*>& rootsMutable() { return roots_; }
+
+    void Awaken(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void QueueStart(Component& c);
+    void JoinLists(Component& c);
+    void LeaveLists(Component& c);
+    void DestroyComponentNow(Component& c);
+    void DestroyObjectNow(SceneObject& o);
+    void ForgetQueued(const void* target);
+
+    Engine* engine_;
+    std::vector<std::unique_ptr<SceneObject>> all_;
+    std::vector<Transform*> roots_;
+    HandlerList updates_;
+    HandlerList fixedUpdates_;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> startRunning_;
+    int batchDepth_ = 0;
+    std::vector<Ref<Component>> batchPending_;
+    struct Doomed {
+        SceneObject* object = nullptr;
+        Component* component = nullptr;
+    };
+    std::vector<Doomed> destroyQueue_;
+    std::size_t destroyCursor_ = 0;
+    bool flushing_ = false;
+    struct Delayed {
+        double due;
+        Ref<SceneObject> object;
+        Ref<Component> component;
+    };
+    std::vector<Delayed> delayed_;
+};
+
+template <class F>
+void Scene::VisitAll(F&& f, bool includeInactive) const {
+    for (const Transform* r : roots_) r->gameObject().VisitTree(f, includeInactive);
+}
+
+template <class T>
+std::vector<T*> Scene::FindAll(bool includeInactive) const {
+    std::vector<T*> out;
+    VisitAll(
+        [&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (c->IsAlive())
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+template <class T>
+T* Scene::FindFirst(bool includeInactive) const {
+    for (const Transform* r : roots_)
+        if (T* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+}  // namespace tide

@@ -1,0 +1,80 @@
+#include "platform/scene/SceneObject.h"
+
+#include <fmt/format.h>
+
+#include "platform/scene/Scene.h"
+
+namespace tide {
+
+SceneObject::SceneObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {}
+
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::path() const {
+    std::string p;
+    for (const Transform* t = &transform; t; t = t->parent()) p.insert(0, "/" + t->gameObject().name);
+    return p;
+}
+
+Component& SceneObject::AddComponent(const TypeInfo& type) {
+    if (!type.create) throw ContentError(fmt::format("component type {} cannot be created", type.name));
+    return Attach(type.create(), type);
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+    if (!IsAlive())
+        throw ContentError(fmt::format("cannot add {} to {}: the object is being destroyed", type.name, path()));
+    static uint64_t sequence = 0;
+    c->object_ = this;
+    c->type_ = &type;
+    c->sequence_ = ++sequence;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    scene_->ComponentAdded(ref);
+    return ref;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    const bool was = activeInHierarchy_;
+    activeSelf_ = active;
+    HierarchyActivityChanged(was);
+}
+
+void SceneObject::HierarchyActivityChanged(bool wasActive) {
+    const Transform* p = transform.parent();
+    const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (now == wasActive) {
+        activeInHierarchy_ = now;
+        return;
+    }
+    // Flags first, for the whole subtree, so handlers see a consistent tree.
+    std::vector<Ref<Component>> affected;
+    auto walk = [&](auto& self, SceneObject& o, bool parentActive) -> void {
+        const bool a = o.activeSelf_ && parentActive;
+        if (a == o.activeInHierarchy_ && &o != this) return;
+        o.activeInHierarchy_ = a;
+        for (const auto& c : o.components_) affected.emplace_back(c.get());
+        for (Transform* child : o.transform.children()) self(self, child->gameObject(), a);
+    };
+    walk(walk, *this, p ? p->gameObject().activeInHierarchy_ : true);
+    for (const auto& r : affected)
+        if (Component* c = r.get()) {
+            if (now)
+                scene_->SyncActivity(*c);
+            else
+                scene_->ComponentDeactivated(*c);
+        }
+}
+
+void SceneObject::MarkTreeDestroyed() {
+    VisitTree([](SceneObject& o) {
+        for (const auto& c : o.components_) {
+            c->MarkDestroyed();
+            o.scene_->LeaveLists(*c);
+        }
+        o.MarkDestroyed();
+    });
+}
+
+}  // namespace tide

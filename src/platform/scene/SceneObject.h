@@ -1,0 +1,173 @@
+#pragma once
+// SceneObject: a node of the scene tree with a name, a tag, an own active flag, a Transform and
+// an ordered list of components. Created through Scene::CreateObject (or Instantiate).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/TypeBuilder.h"
+
+namespace tide {
+
+class Scene;
+
+class SceneObject : public Object {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    Transform transform{*this};
+
+    Scene& scene() const { return *scene_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activation runs creation/enable handlers on the subtree; deactivation runs disable handlers
+    // and ends the subtree's routines.
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    // Kept when another scene is loaded.
+    bool dontDestroyOnLoad = false;
+
+    // "/Raft/Player": names from the root, joined with '/'.
+    std::string path() const;
+    std::string DebugName() const override { return path(); }
+
+    // Components. Lookups skip components that are marked for destruction.
+    template <class T>
+    T& AddComponent();
+    Component& AddComponent(const TypeInfo& type);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Visits this object and its descendants depth-first in child order.
+    template <class F>
+    void VisitTree(F&& f, bool includeInactive = true) const;
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+
+    Component& Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    // Recomputes active-in-hierarchy below a change and runs the handlers it implies.
+    void HierarchyActivityChanged(bool wasActive);
+    void MarkTreeDestroyed();
+
+    Scene* scene_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyQueued_ = false;
+    std::size_t sceneIndex_ = 0;  // position in the scene's table of all objects
+};
+
+// ---- templates ----
+
+template <class T>
+T& SceneObject::AddComponent() {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a component type");
+    return static_cast<T&>(Attach(std::unique_ptr<Component>(new T()), TypeOf<T>()));
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (c->IsAlive())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (c->IsAlive())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class F>
+void SceneObject::VisitTree(F&& f, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    f(const_cast<SceneObject&>(*this));
+    for (const Transform* child : transform.children()) child->gameObject().VisitTree(f, includeInactive);
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const Transform* child : transform.children())
+        if (T* t = child->gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    VisitTree(
+        [&](SceneObject& o) {
+            for (T* t : o.GetComponents<T>()) out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent(bool includeInactive) const {
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        const SceneObject& o = t->gameObject();
+        if (!includeInactive && !o.activeInHierarchy_) continue;
+        if (T* c = o.GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInParent(bool includeInactive) const {
+    std::vector<T*> out;
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        const SceneObject& o = t->gameObject();
+        if (!includeInactive && !o.activeInHierarchy_) continue;
+        for (T* c : o.GetComponents<T>()) out.push_back(c);
+    }
+    return out;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return object_->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return object_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return object_->GetComponentInParent<T>(includeInactive);
+}
+
+}  // namespace tide

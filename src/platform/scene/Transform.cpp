@@ -1,0 +1,249 @@
+#include "platform/scene/Transform.h"
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/Log.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Rotation.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+namespace tide {
+namespace {
+
+glm::vec3 SafeDivide(const glm::vec3& v, const glm::vec3& s) {
+    auto d = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : 0.0f; };
+    return {d(v.x, s.x), d(v.y, s.y), d(v.z, s.z)};
+}
+
+}  // namespace
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == parent_) return;
+    if (!owner_->IsAlive()) {
+        Log::Error("cannot re-parent {}: it is being destroyed", owner_->DebugName());
+        return;
+    }
+    if (parent && (parent == this || parent->IsChildOf(*this))) {
+        Log::Error("cannot parent {} under {}: that is itself or one of its children", owner_->DebugName(),
+                   parent->owner_->DebugName());
+        return;
+    }
+    if (parent && &parent->owner_->scene() != &owner_->scene()) {
+        Log::Error("cannot parent {} under {}: they belong to different scenes", owner_->DebugName(),
+                   parent->owner_->DebugName());
+        return;
+    }
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    const glm::vec3 ws = lossyScale();
+    const bool wasActive = owner_->activeInHierarchy();
+
+    DetachFromParent();
+    parent_ = parent;
+    if (parent)
+        parent->children_.push_back(this);
+    else
+        owner_->scene().AddRoot(*this);
+
+    if (keepWorld) {
+        if (parent) {
+            const glm::quat pr = parent->rotation();
+            localRotation_ = glm::normalize(glm::inverse(pr) * wr);
+            localPosition_ = parent->InverseTransformPoint(wp);
+            localScale_ = SafeDivide(ws, parent->lossyScale());
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    MarkDirty();
+    owner_->HierarchyActivityChanged(wasActive);
+}
+
+void Transform::DetachFromParent() {
+    if (parent_) {
+        auto& v = parent_->children_;
+        v.erase(std::find(v.begin(), v.end(), this));
+        parent_ = nullptr;
+    } else {
+        owner_->scene().RemoveRoot(*this);
+    }
+}
+
+Transform& Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount())
+        throw ContentError(fmt::format("child index {} is outside the {} children of {}", index, childCount(),
+                                       owner_->DebugName()));
+    return *children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& v = parent_ ? parent_->children_ : owner_->scene().roots();
+    return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& v = parent_ ? parent_->children_ : owner_->scene().rootsMutable();
+    auto it = std::find(v.begin(), v.end(), this);
+    v.erase(it);
+    const int n = static_cast<int>(v.size());
+    const int at = index < 0 || index > n ? n : index;
+    v.insert(v.begin() + at, this);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const Transform* c : t->children_)
+            if (c->owner_->name == name) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
+
+glm::vec3 Transform::position() const {
+    Refresh();
+    return worldPosition_;
+}
+
+glm::quat Transform::rotation() const {
+    Refresh();
+    return worldRotation_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    Refresh();
+    return worldScale_;
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkDirty();
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(QuatFromEuler(d)); }
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    Refresh();
+    return worldMatrix_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+void Transform::SetForward(const glm::vec3& direction) { SetRotation(LookRotation(direction, {0, 1, 0})); }
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+    const glm::vec3 d = worldPoint - position();
+    if (glm::length(d) < 1e-7f) return;
+    SetRotation(LookRotation(d, worldUp));
+}
+
+void Transform::LookAt(const Transform& target, const glm::vec3& worldUp) { LookAt(target.position(), worldUp); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    Refresh();
+    return worldPosition_ + worldRotation_ * (worldScale_ * p);
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+    Refresh();
+    return SafeDivide(glm::inverse(worldRotation_) * (p - worldPosition_), worldScale_);
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
+    Refresh();
+    return worldRotation_ * (worldScale_ * v);
+}
+glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
+    Refresh();
+    return SafeDivide(glm::inverse(worldRotation_) * v, worldScale_);
+}
+
+void Transform::MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::Refresh() const {
+    if (!dirty_) return;
+    if (parent_) {
+        parent_->Refresh();
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
+    } else {
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldPosition_ = localPosition_;
+    }
+    worldMatrix_ = glm::translate(glm::mat4(1), worldPosition_) * glm::mat4_cast(worldRotation_) *
+                   glm::scale(glm::mat4(1), worldScale_);
+    ++poseVersion_;
+    dirty_ = false;
+}
+
+}  // namespace tide

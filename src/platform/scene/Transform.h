@@ -1,0 +1,115 @@
+#pragma once
+// Placement of a scene object: local position, rotation (unit quaternion) and scale relative to the
+// parent, the world pose derived from them (cached, recomputed on demand), and the child order.
+// World = parent world * local, composed as translate * rotate * scale without shear.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tide {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& gameObject() const { return *owner_; }
+
+    // Hierarchy. SetParent(nullptr) makes it a root. keepWorld keeps the world pose, otherwise the
+    // local values stay and the world pose follows the new parent. Parenting under itself or a
+    // descendant is refused with an error.
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* parent, bool keepWorld = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    // Throws ContentError (logged by the engine) for an index outside the children.
+    Transform& GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(-1); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& root();
+    // Child by name, or a path of names ("Body/Head"); null when absent.
+    Transform* Find(std::string_view path) const;
+
+    // Local pose.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& q);
+    void SetLocalScale(const glm::vec3& s);
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    // World pose.
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void SetPosition(const glm::vec3& p);
+    void SetRotation(const glm::quat& q);
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+
+    // Axes of the world rotation.
+    glm::vec3 forward() const;
+    glm::vec3 right() const;
+    glm::vec3 up() const;
+    // Turns so that +z points along `direction` (world up kept up).
+    void SetForward(const glm::vec3& direction);
+    void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = {0, 1, 0});
+    void LookAt(const Transform& target, const glm::vec3& worldUp = {0, 1, 0});
+    void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
+
+    // Between local and world space.
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const;  // rotation only
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+    glm::vec3 TransformVector(const glm::vec3& local) const;  // rotation and scale
+    glm::vec3 InverseTransformVector(const glm::vec3& world) const;
+
+    // Bumped whenever this transform's world pose may have changed (own or an ancestor's change);
+    // physics compares it to know what to copy into its world.
+    uint32_t poseVersion() const {
+        Refresh();
+        return poseVersion_;
+    }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void MarkDirty();
+    void Refresh() const;
+    void DetachFromParent();
+
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    glm::vec3 localPosition_{0};
+    glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 localScale_{1};
+
+    // World cache. Invariant: a clean transform has a clean parent, so a dirty one has dirty children.
+    mutable bool dirty_ = true;
+    mutable uint32_t poseVersion_ = 0;
+    mutable glm::vec3 worldPosition_{0};
+    mutable glm::quat worldRotation_{1, 0, 0, 0};
+    mutable glm::vec3 worldScale_{1};
+    mutable glm::mat4 worldMatrix_{1};
+};
+
+}  // namespace tide

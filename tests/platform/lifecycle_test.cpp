@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace tide {
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Logs "object:handler" for every handler the engine calls.
+class Probe : public Behaviour {
+public:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationQuit() override { Note("OnApplicationQuit"); }
+
+protected:
+    virtual const char* Label() const { return ""; }
+    void Note(const char* handler) { g_calls.push_back(gameObject().name + Label() + ":" + handler); }
+};
+
+class EarlyProbe : public Probe {
+public:
+    static constexpr int ExecutionOrder = -500;
+
+protected:
+    const char* Label() const override { return "(early)"; }
+};
+
+class LifecycleTest : public test::EngineTest {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    std::vector<std::string> Take() { return std::exchange(g_calls, {}); }
+};
+
+TEST_F(LifecycleTest, ThreeLevelTreeRunsHandlersInTheDocumentedOrder) {
+    SceneObject* mid = nullptr;
+    {
+        Scene::Batch batch(scene());
+        SceneObject& root = Make("Root");
+        root.AddComponent<Probe>();
+        mid = &Make("Mid", &root);
+        mid->AddComponent<Probe>();
+        SceneObject& leaf = Make("Leaf", mid);
+        leaf.AddComponent<Probe>();
+        leaf.AddComponent<EarlyProbe>();
+        EXPECT_TRUE(g_calls.empty()) << "creation handlers wait for the end of the batch";
+    }
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Leaf(early):Awake", "Leaf(early):OnEnable", "Root:Awake",
+                                                "Root:OnEnable", "Mid:Awake", "Mid:OnEnable", "Leaf:Awake",
+                                                "Leaf:OnEnable"}));
+
+    // Frame 1 is 1/60 s: no physics step yet. All Starts before any Update.
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Leaf(early):Start", "Root:Start", "Mid:Start", "Leaf:Start",
+                                                "Leaf(early):Update", "Root:Update", "Mid:Update",
+                                                "Leaf:Update"}));
+    // Frame 2 reaches 0.033 s: one physics step before the per-frame handlers.
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Leaf(early):FixedUpdate", "Root:FixedUpdate", "Mid:FixedUpdate",
+                                                "Leaf:FixedUpdate", "Leaf(early):Update", "Root:Update",
+                                                "Mid:Update", "Leaf:Update"}));
+
+    Destroy(*mid);
+    EXPECT_TRUE(g_calls.empty()) << "destruction waits for the end of the frame";
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Root:FixedUpdate", "Root:Update", "Mid:OnDisable",
+                                                "Leaf:OnDisable", "Leaf(early):OnDisable", "Mid:OnDestroy",
+                                                "Leaf:OnDestroy", "Leaf(early):OnDestroy"}));
+    EXPECT_EQ(scene().objectCount(), 1u);
+
+    engine.Quit();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Root:OnApplicationQuit"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedInPlayStartsBeforeItsFirstUpdate) {
+    SceneObject& a = Make("A");
+    Frames(1);
+    a.AddComponent<Probe>();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:Awake", "A:OnEnable"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:Start", "A:Update"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndReactivationDoesNotRestart) {
+    SceneObject& parent = Make("P");
+    parent.SetActive(false);
+    SceneObject& child = Make("C", &parent);
+    child.AddComponent<Probe>();
+    EXPECT_FALSE(child.activeInHierarchy());
+    Frames(2);
+    EXPECT_TRUE(g_calls.empty());
+
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"C:Awake", "C:OnEnable"}));
+    Frames(1);  // frame 3: no physics step falls due
+    EXPECT_EQ(Take(), (std::vector<std::string>{"C:Start", "C:Update"}));
+
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"C:OnDisable", "C:OnEnable"}));
+
+    auto& probe = *child.GetComponent<Probe>();
+    probe.SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"C:OnDisable"}));
+    probe.SetEnabled(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"C:OnEnable"}));
+}
+
+// A component that, in its first Update, destroys a later sibling and creates a new probe.
+class Meddler : public Behaviour {
+public:
+    SceneObject* victim = nullptr;
+    bool done = false;
+    void Update() override {
+        g_calls.push_back("Meddler:Update");
+        if (done) return;
+        done = true;
+        Destroy(*victim);
+        scene().CreateObject("Newcomer").AddComponent<Probe>();
+    }
+};
+
+TEST_F(LifecycleTest, ChangesDuringAPassNeitherSkipNorDouble) {
+    SceneObject& m = Make("M");
+    auto& meddler = m.AddComponent<Meddler>();
+    SceneObject& victim = Make("Victim");
+    victim.AddComponent<Probe>();
+    meddler.victim = &victim;
+    Frames(1);
+    // The victim is marked during the pass and skipped; the newcomer waits for the next frame.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Victim:Awake", "Victim:OnEnable", "Victim:Start",
+                                                "Meddler:Update", "Newcomer:Awake", "Newcomer:OnEnable",
+                                                "Victim:OnDisable", "Victim:OnDestroy"}));
+    Frames(1);
+    // The physics step of frame 2 comes before the newcomer's Start, so it has no FixedUpdate yet.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Newcomer:Start", "Meddler:Update", "Newcomer:Update"}));
+}
+
+}  // namespace
+}  // namespace tide
