@@ -49,7 +49,7 @@ public:
 
 private:
     template <class C, class R, class... A, std::size_t... I>
-    static R Apply(T& self, R (C::*method)(A...), MethodArgs args, std::index_sequence<I...>, const std::string& name) {
+    static R Apply(T& self, R (C::*method)(A...), [[maybe_unused]] MethodArgs args, std::index_sequence<I...>, const std::string& name) {
         try {
             return (self.*method)(args[I].template get<std::decay_t<A>>()...);
         } catch (const nlohmann::json::exception& e) {

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace tide {
+namespace {
+
+class Holder : public Behaviour {
+public:
+    Ref<SceneObject> target;
+    int updates = 0, survived = 0;
+    void Update() override {
+        ++updates;
+        target->name;  // throws when the target is gone
+        ++survived;
+    }
+};
+
+class Plain : public Component {};
+
+using DestroyTest = test::EngineTest;
+
+TEST_F(DestroyTest, RefsTestFalseFromTheCallWhileMemoryLastsToTheEndOfTheFrame) {
+    SceneObject& o = Make("Crate");
+    SceneObject& child = Make("Lid", &o);
+    auto& plain = child.AddComponent<Plain>();
+    Ref<SceneObject> ro(o), rc(child);
+    Ref<Plain> rp(plain);
+    Destroy(o);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rc) << "children go with their parent";
+    EXPECT_FALSE(rp);
+    EXPECT_EQ(child.GetComponent<Plain>(), nullptr) << "lookups skip what is marked";
+    EXPECT_EQ(scene().objectCount(), 2u);
+    Frames(1);
+    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_FALSE(ro);
+}
+
+TEST_F(DestroyTest, DelayedDestructionWaitsItsTime) {
+    SceneObject& o = Make("Bubble");
+    Ref<SceneObject> r(o);
+    Destroy(o, 1.0f);
+    driver.RunSeconds(0.95f);
+    EXPECT_TRUE(r);
+    driver.RunSeconds(0.1f);
+    EXPECT_FALSE(r);
+}
+
+TEST_F(DestroyTest, DestroyingOnlyAComponentKeepsTheObject) {
+    SceneObject& o = Make("Manager");
+    auto& a = o.AddComponent<Plain>();
+    auto& b = o.AddComponent<Plain>();
+    Destroy(a);
+    Frames(1);
+    ASSERT_EQ(o.components().size(), 1u);
+    EXPECT_EQ(o.GetComponent<Plain>(), &b);
+}
+
+TEST_F(DestroyTest, UsingADeadRefLogsOneErrorNamingItAndSkipsTheHandler) {
+    SceneObject& target = Make("Fish");
+    auto& h = Make("Catcher").AddComponent<Holder>();
+    h.target = target;
+    Frames(1);
+    EXPECT_EQ(h.survived, 1);
+    Destroy(target);
+    Frames(2);
+    EXPECT_EQ(h.updates, 3);
+    EXPECT_EQ(h.survived, 1);
+    const auto errors = log.Lines(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "one per failing call";
+    EXPECT_NE(errors[0].find("'/Fish'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("/Catcher:Holder.Update"), std::string::npos) << errors[0];
+}
+
+TEST_F(DestroyTest, ReparentingKeepsWorldPoseOrLocalValues) {
+    SceneObject& a = Make("A");
+    a.transform.SetPosition({10, 0, 0});
+    a.transform.SetLocalScale({2, 2, 2});
+    SceneObject& b = Make("B");
+    b.transform.SetPosition({12, 0, 0});
+    b.transform.SetParent(&a.transform, true);
+    EXPECT_NEAR(b.transform.position().x, 12, 1e-5);
+    EXPECT_NEAR(b.transform.localPosition().x, 1, 1e-5);
+    b.transform.SetParent(nullptr, false);
+    EXPECT_NEAR(b.transform.position().x, 1, 1e-5);
+    a.transform.SetParent(&a.transform);  // refused, logged
+    EXPECT_EQ(log.Count(LogLevel::Error, "cannot parent"), 1);
+    EXPECT_EQ(scene().roots().size(), 2u);
+}
+
+TEST_F(DestroyTest, FindByPathAndByName) {
+    SceneObject& raft = Make("Raft");
+    SceneObject& player = Make("Player", &raft);
+    Make("Stack", &player).SetActive(false);
+    EXPECT_EQ(scene().Find("/Raft/Player"), &player);
+    EXPECT_EQ(player.path(), "/Raft/Player");
+    EXPECT_NE(scene().Find("Stack"), nullptr);
+    EXPECT_EQ(scene().Find("Stack", false), nullptr);
+    EXPECT_EQ(scene().Find("/Raft/Nobody"), nullptr);
+    EXPECT_EQ(player.transform.GetSiblingIndex(), 0);
+    EXPECT_THROW(raft.transform.GetChild(3), ContentError);
+}
+
+}  // namespace
+}  // namespace tide
