@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/scene/Rotation.h"
+#include "platform/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace tide {
+namespace {
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(RotationTest, EulerOrderIsZThenXThenY) {
+    // Yaw 90 turns forward (+z) to +x; a pitch of 90 tips forward down to -y; roll 90 turns x to y.
+    ExpectNear(QuatFromEuler({0, 90, 0}) * glm::vec3(0, 0, 1), {1, 0, 0});
+    ExpectNear(QuatFromEuler({90, 0, 0}) * glm::vec3(0, 0, 1), {0, -1, 0});
+    ExpectNear(QuatFromEuler({0, 0, 90}) * glm::vec3(1, 0, 0), {0, 1, 0});
+    // Roll applies first, yaw last: x -> y (roll) stays y under yaw.
+    ExpectNear(QuatFromEuler({0, 90, 90}) * glm::vec3(1, 0, 0), {0, 1, 0});
+    // Pitch before yaw: forward tips down, yaw keeps it down.
+    ExpectNear(QuatFromEuler({90, 90, 0}) * glm::vec3(0, 0, 1), {0, -1, 0});
+    ExpectNear(QuatFromEuler({30, 0, 0}) * glm::vec3(0, 1, 0), {0, 0.8660254f, 0.5f});
+}
+
+TEST(RotationTest, EulerRoundTrips) {
+    const glm::vec3 cases[] = {{10, 20, 30}, {0, 270, 0}, {350, 45, 5}, {80, 10, 200}};
+    for (const auto& e : cases) {
+        const glm::vec3 back = EulerFromQuat(QuatFromEuler(e));
+        EXPECT_LT(AngleBetween(QuatFromEuler(back), QuatFromEuler(e)), 1e-2f) << e.x << "," << e.y << "," << e.z;
+    }
+}
+
+TEST(RotationTest, LookRotationPointsForwardAndKeepsUp) {
+    const glm::quat q = LookRotation({1, 0, 0});
+    ExpectNear(q * glm::vec3(0, 0, 1), {1, 0, 0});
+    ExpectNear(q * glm::vec3(0, 1, 0), {0, 1, 0});
+    ExpectNear(LookRotation({0, 0, 0}) * glm::vec3(0, 0, 1), {0, 0, 1});
+    ExpectNear(LookRotation({0, 1, 0}) * glm::vec3(0, 0, 1), {0, 1, 0});  // along up: still faces it
+}
+
+using TransformTest = test::EngineTest;
+
+TEST_F(TransformTest, WorldPoseComposesThroughParents) {
+    SceneObject& a = Make("A");
+    SceneObject& b = Make("B", &a);
+    a.transform.SetPosition({1, 2, 3});
+    a.transform.SetRotation(QuatFromEuler({0, 90, 0}));
+    a.transform.SetLocalScale({2, 2, 2});
+    b.transform.SetLocalPosition({0, 0, 1});
+    ExpectNear(b.transform.position(), {3, 2, 3});
+    ExpectNear(b.transform.forward(), {1, 0, 0});
+    ExpectNear(a.transform.InverseTransformPoint(b.transform.position()), {0, 0, 1});
+    ExpectNear(a.transform.TransformDirection({0, 0, 1}), {1, 0, 0});
+    ExpectNear(b.transform.lossyScale(), {2, 2, 2});
+
+    b.transform.SetPosition({0, 0, 0});
+    ExpectNear(b.transform.position(), {0, 0, 0});
+    a.transform.SetPosition({0, 0, 0});  // the child follows its parent
+    ExpectNear(b.transform.position(), {-1, -2, -3});
+
+    b.transform.LookAt(glm::vec3(0, 0, 10));
+    ExpectNear(b.transform.forward(), glm::normalize(glm::vec3(1, 2, 13)));
+}
+
+}  // namespace
+}  // namespace tide
