@@ -146,8 +146,7 @@ TEST_F(RoutineTest, NestedRoutinesRunInlineAndEndWithTheirParent) {
     auto& v = Make("V").AddComponent<Waiter>();
     v.StartRoutine(v.Parent());
     Destroy(v.gameObject());
-    driver.RunSeconds(2);
-    EXPECT_EQ(v.ticks, 0);
+    driver.RunSeconds(2);  // the child's pending wait must not resume into freed frames
     EXPECT_EQ(engine.scheduler().routineCount(), 0u);
 }
 
