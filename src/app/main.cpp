@@ -1,10 +1,19 @@
-// raft-diver: the game's one binary. Until the desktop player exists it runs headless on an empty
-// scene, with the stored settings and the seed wired as the game will use them.
+// raft-diver: the game's one binary. Until the desktop player exists it runs headless: an empty
+// scene, the stored settings and the seed wired as the game will use them, and an optional script.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
@@ -17,10 +26,19 @@
 namespace {
 
 struct Options {
-    int frames = 60;
+    int frames = -1;
+    double seconds = -1;
+    double fps = 60;
     unsigned long long seed = tide::Random::kDefaultSeed;
     std::string dataDir;
+    std::string script;
+    std::string scene;
+    int width = 1080, height = 1920;
 };
+
+constexpr const char* kUsage =
+    "usage: raft-diver [--headless] [--scene FILE] [--script FILE | --script -] [--data-dir DIR] [--seed N]\n"
+    "                  [--size WxH] [--fps N] [--frames N | --seconds S]\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -51,10 +69,39 @@ int Parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "raft-diver: --data-dir needs a folder\n");
                 return 2;
             }
+        } else if (arg == "--seconds") {
+            const std::string v(value());
+            char* end = nullptr;
+            o.seconds = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !std::isfinite(o.seconds) || o.seconds < 0) {
+                std::fprintf(stderr, "raft-diver: --seconds needs a number of seconds, 0 or more\n");
+                return 2;
+            }
+        } else if (arg == "--fps") {
+            int fps = 0;
+            if (!ParseNumber(value(), fps) || fps < 1 || fps > 1000) {
+                std::fprintf(stderr, "raft-diver: --fps needs a whole number from 1 to 1000\n");
+                return 2;
+            }
+            o.fps = fps;
+        } else if (arg == "--size") {
+            const std::string_view v = value();
+            const auto x = v.find('x');
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.width) ||
+                !ParseNumber(v.substr(x + 1), o.height) || o.width < 1 || o.height < 1) {
+                std::fprintf(stderr, "raft-diver: --size needs WIDTHxHEIGHT in pixels, like 1080x1920\n");
+                return 2;
+            }
+        } else if (arg == "--script" || arg == "--scene") {
+            (arg == "--script" ? o.script : o.scene) = std::string(value());
+            if ((arg == "--script" ? o.script : o.scene).empty()) {
+                std::fprintf(stderr, "raft-diver: %s needs a file\n", argv[i - 1]);
+                return 2;
+            }
         } else if (arg == "--headless") {
             // The only mode for now.
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: raft-diver [--headless] [--frames N] [--seed N] [--data-dir DIR]\n");
+            std::printf("%s", kUsage);
             return -1;
         } else {
             std::fprintf(stderr, "raft-diver: unknown option '%s' (try --help)\n", argv[i]);
@@ -64,24 +111,66 @@ int Parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
+bool ReadText(const std::string& file, std::string& text) {
+    if (file == "-") {
+        std::ostringstream ss;
+        ss << std::cin.rdbuf();
+        text = ss.str();
+        return true;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (const int code = Parse(argc, argv, options)) return code < 0 ? 0 : code;
     if (options.dataDir.empty()) options.dataDir = tide::DefaultDataFolder();
+    if (!options.scene.empty()) {
+        std::fprintf(stderr, "raft-diver: --scene: scene files are not readable yet in this build\n");
+        return 2;
+    }
+
+    // The script is checked whole before anything runs.
+    raft::app::ParsedScript script;
+    if (!options.script.empty()) {
+        std::string text;
+        if (!ReadText(options.script, text)) {
+            std::fprintf(stderr, "raft-diver: cannot read the script %s\n", options.script.c_str());
+            return 2;
+        }
+        script = raft::app::ParseScript(text, options.script == "-" ? "stdin" : options.script);
+        if (!script.ok()) {
+            std::fprintf(stderr, "%s\n", script.error.c_str());
+            return 2;
+        }
+    }
 
     tide::Random::Default().Seed(options.seed);
     tide::PosixFileSystem files;
     tide::StoredSettings settings(options.dataDir, files);
     tide::Engine engine;
+    tide::ScriptedInput input;
+    engine.input().SetSource(&input);
     tide::SettingsSystem settingsSystem(engine, settings);
+    tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
+    tide::Log::Info("raft-diver: no desktop player and no game scene in this build yet; running headless on an "
+                    "empty scene");
 
-    tide::Log::Info("raft-diver: the desktop player is not built yet; running headless on an empty scene");
-    tide::HeadlessDriver driver(engine);
-    driver.RunFrames(options.frames);
+    int code = 0;
+    raft::app::ScriptRunner runner(engine, driver, input, std::cout, std::cerr);
+    if (!options.script.empty()) code = runner.Run(script);
+    if (code != 2 && !runner.quitRequested()) {
+        if (options.frames >= 0) driver.RunFrames(options.frames);
+        if (options.seconds >= 0) driver.RunSeconds(static_cast<float>(options.seconds));
+        if (options.script.empty() && options.frames < 0 && options.seconds < 0) driver.RunFrames(60);
+    }
     engine.Quit();
-    std::printf("raft-diver ran %d headless frames on an empty scene (data folder: %s)\n", options.frames,
-                options.dataDir.c_str());
-    return 0;
+    return code;
 }

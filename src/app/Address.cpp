@@ -1,0 +1,178 @@
+#include "app/Address.h"
+
+#include <fmt/format.h>
+
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeInfo.h"
+
+namespace raft::app {
+namespace {
+
+using nlohmann::json;
+
+json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+bool ReadVec(const json& j, glm::vec3& v) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!j[static_cast<std::size_t>(i)].is_number()) return false;
+    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+}
+
+// The parts of an address: an object (by path) or a component (by path and type, or by type alone),
+// and what follows ("active", "fishCapacity.0").
+struct Target {
+    tide::SceneObject* object = nullptr;
+    tide::Component* component = nullptr;
+    std::string rest;
+    std::string error;
+};
+
+tide::Component* FindOnObject(tide::SceneObject& o, std::string_view type) {
+    for (const auto& c : o.components())
+        if (c->IsAlive() && c->type().name == type) return c.get();
+    return nullptr;
+}
+
+tide::Component* FirstOfType(tide::Scene& scene, std::string_view type) {
+    tide::Component* found = nullptr;
+    scene.VisitAll([&](tide::SceneObject& o) {
+        if (!found) found = FindOnObject(o, type);
+    });
+    return found;
+}
+
+Target Resolve(tide::Scene& scene, std::string_view address) {
+    Target t;
+    if (address.empty()) {
+        t.error = "empty address";
+        return t;
+    }
+    if (address.front() == '/') {
+        const auto colon = address.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string_view path = address.substr(0, colon);
+            std::string_view rest = address.substr(colon + 1);
+            const auto dot = rest.find('.');
+            const std::string_view type = rest.substr(0, dot);
+            t.rest = dot == std::string_view::npos ? "" : std::string(rest.substr(dot + 1));
+            t.object = scene.Find(path);
+            if (!t.object) {
+                t.error = fmt::format("no object at {}", path);
+                return t;
+            }
+            t.component = FindOnObject(*t.object, type);
+            if (!t.component) t.error = fmt::format("{} has no {} component", path, type);
+            return t;
+        }
+        // An object property follows the last '/' at the first '.'.
+        const auto slash = address.rfind('/');
+        const auto dot = address.find('.', slash);
+        const std::string_view path = address.substr(0, dot);
+        t.rest = dot == std::string_view::npos ? "" : std::string(address.substr(dot + 1));
+        t.object = scene.Find(path);
+        if (!t.object) t.error = fmt::format("no object at {}", path);
+        return t;
+    }
+    const auto dot = address.find('.');
+    const std::string_view type = address.substr(0, dot);
+    t.rest = dot == std::string_view::npos ? "" : std::string(address.substr(dot + 1));
+    if (!tide::TypeRegistry::Find(type)) {
+        auto near = tide::TypeRegistry::Near(type);
+        t.error = fmt::format("unknown component type '{}'", type);
+        if (!near.empty()) t.error += fmt::format("; near it: {}", fmt::join(near, ", "));
+        return t;
+    }
+    t.component = FirstOfType(scene, type);
+    if (!t.component) t.error = fmt::format("no {} component in the scene", type);
+    return t;
+}
+
+constexpr const char* kObjectProperties =
+    "active, activeInHierarchy, position, localPosition, localScale, rotation, name, tag, childCount";
+
+AddressResult GetObjectProperty(tide::SceneObject& o, const std::string& p) {
+    const tide::Transform& tr = o.transform;
+    if (p == "active") return {o.activeSelf(), {}};
+    if (p == "activeInHierarchy") return {o.activeInHierarchy(), {}};
+    if (p == "position") return {Vec(tr.position()), {}};
+    if (p == "localPosition") return {Vec(tr.localPosition()), {}};
+    if (p == "localScale") return {Vec(tr.localScale()), {}};
+    if (p == "rotation") return {Vec(tr.eulerAngles()), {}};
+    if (p == "name") return {o.name, {}};
+    if (p == "tag") return {o.tag, {}};
+    if (p == "childCount") return {tr.childCount(), {}};
+    return {{}, fmt::format("{} has no property '{}' (properties: {})", o.path(), p, kObjectProperties)};
+}
+
+std::string SetObjectProperty(tide::SceneObject& o, const std::string& p, const json& v) {
+    tide::Transform& tr = o.transform;
+    glm::vec3 vec;
+    if (p == "active" && v.is_boolean()) {
+        o.SetActive(v.get<bool>());
+    } else if ((p == "position" || p == "localPosition" || p == "localScale" || p == "rotation") && ReadVec(v, vec)) {
+        if (p == "position") tr.SetPosition(vec);
+        if (p == "localPosition") tr.SetLocalPosition(vec);
+        if (p == "localScale") tr.SetLocalScale(vec);
+        if (p == "rotation") tr.SetEulerAngles(vec);
+    } else if ((p == "name" || p == "tag") && v.is_string()) {
+        (p == "name" ? o.name : o.tag) = v.get<std::string>();
+    } else if (p == "active" || p == "position" || p == "localPosition" || p == "localScale" || p == "rotation" ||
+               p == "name" || p == "tag") {
+        return fmt::format("{}.{} cannot take {}", o.path(), p, v.dump());
+    } else {
+        return fmt::format("{}.{} cannot be set (settable: active, position, localPosition, localScale, rotation, "
+                           "name, tag)",
+                           o.path(), p);
+    }
+    return {};
+}
+
+}  // namespace
+
+AddressResult GetAddress(tide::Scene& scene, std::string_view address) {
+    Target t = Resolve(scene, address);
+    if (!t.error.empty()) return {{}, t.error};
+    if (!t.component) return GetObjectProperty(*t.object, t.rest);
+    if (t.rest.empty()) return {{}, fmt::format("{} needs a field after the component", address)};
+    return {{}, "reading component fields is not available yet"};
+}
+
+std::string SetAddress(tide::Scene& scene, std::string_view address, const json& value) {
+    Target t = Resolve(scene, address);
+    if (!t.error.empty()) return t.error;
+    if (!t.component) return SetObjectProperty(*t.object, t.rest, value);
+    return "writing component fields is not available yet";
+}
+
+std::string CallAddress(tide::Scene& scene, std::string_view address, const std::vector<json>& args) {
+    Target t = Resolve(scene, address);
+    if (!t.error.empty()) return t.error;
+    if (!t.component) return fmt::format("{} names an object; call needs a component operation", address);
+    const tide::MethodInfo* m = t.component->type().FindMethod(t.rest);
+    if (!m) return fmt::format("{} has no operation '{}'", t.component->DebugName(), t.rest);
+    if (static_cast<int>(args.size()) != m->arity)
+        return fmt::format("{} takes {} argument(s), got {}", t.rest, m->arity, args.size());
+    try {
+        if (m->call)
+            m->call(*t.component, args);
+        else
+            t.component->StartRoutine(m->routine(*t.component, args));
+    } catch (const std::exception& e) {
+        return fmt::format("{}.{} failed: {}", t.component->DebugName(), t.rest, e.what());
+    }
+    return {};
+}
+
+int CountComponents(tide::Scene& scene, std::string_view typeName) {
+    if (!tide::TypeRegistry::Find(typeName)) return -1;
+    int n = 0;
+    scene.VisitAll([&](tide::SceneObject& o) {
+        for (const auto& c : o.components())
+            if (c->IsAlive() && c->type().name == typeName) ++n;
+    });
+    return n;
+}
+
+}  // namespace raft::app

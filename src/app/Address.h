@@ -1,0 +1,27 @@
+#pragma once
+// Addresses of the runner's get/set/call/expect (see ScriptRunner.h for the forms).
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Scene.h"
+
+namespace raft::app {
+
+struct AddressResult {
+    nlohmann::json value;
+    std::string error;  // empty on success
+    bool ok() const { return error.empty(); }
+};
+
+AddressResult GetAddress(tide::Scene& scene, std::string_view address);
+std::string SetAddress(tide::Scene& scene, std::string_view address, const nlohmann::json& value);
+std::string CallAddress(tide::Scene& scene, std::string_view address, const std::vector<nlohmann::json>& args);
+
+// Live (not destroyed) components of the named type, inactive objects included; -1 for an unknown type.
+int CountComponents(tide::Scene& scene, std::string_view typeName);
+
+}  // namespace raft::app

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace raft::app {
+namespace {
+
+class Counter : public tide::Behaviour {
+public:
+    int frames = 0, calls = 0, presses = 0;
+    void Update() override {
+        ++frames;
+        if (tide::Input::GetPointerDown()) ++presses;
+    }
+    void Bump(int by) { calls += by; }
+    template <class B>
+    static void Describe(B& b) {
+        b.Method("Bump", &Counter::Bump);
+    }
+};
+TIDE_COMPONENT(Counter)
+
+class ScriptRunnerTest : public tide::test::EngineTest {
+protected:
+    tide::ScriptedInput input;
+    std::ostringstream out, err;
+    ScriptRunner runner{engine, driver, input, out, err};
+    Counter* counter = nullptr;
+
+    void SetUp() override {
+        engine.input().SetSource(&input);
+        tide::SceneObject& raft = Make("Raft");
+        Make("Player", &raft).transform.SetPosition({1, 2, 3});
+        counter = &Make("Hud").AddComponent<Counter>();
+    }
+    int Run(const std::string& text) { return runner.Run(ParseScript(text, "t.script")); }
+};
+
+TEST_F(ScriptRunnerTest, DrivesFramesInputAndReadsTheScene) {
+    const int code = Run(
+        "# a comment\n"
+        "frames 3\n"
+        "wait 0.5\n"
+        "touch down 10 20\n"
+        "frames 1\n"
+        "touch up\n"
+        "hold 0 0 5 5 0.1\n"
+        "get /Raft/Player.position\n"
+        "teleport /Raft/Player 0 -1 0\n"
+        "expect /Raft/Player.position == [0, -1, 0]\n"
+        "set /Raft/Player.active false\n"
+        "expect /Raft/Player.activeInHierarchy == false\n"
+        "expect /Raft.childCount >= 1\n"
+        "call Counter.Bump 4\n"
+        "count Counter\n"
+        "echo done\n"
+        "quit\n"
+        "frames 100\n");
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_EQ(counter->frames, 3 + 30 + 1 + 6);
+    EXPECT_EQ(counter->presses, 2);
+    EXPECT_EQ(counter->calls, 4);
+    EXPECT_EQ(out.str(), "/Raft/Player.position = [1.0,2.0,3.0]\ncount Counter = 1\ndone\n");
+}
+
+TEST_F(ScriptRunnerTest, AFailedExpectIsReportedAndTheRunGoesOn) {
+    EXPECT_EQ(Run("expect /Raft/Player.name == \"Captain\"\necho after\n"), 1);
+    EXPECT_EQ(out.str(), "expect failed (line 1): /Raft/Player.name == \"Captain\", got \"Player\"\nafter\n");
+}
+
+TEST_F(ScriptRunnerTest, BadLinesStopTheRunWithTheirNumber) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frames 1\nfly 3\n", "t.script:2: unknown command 'fly'"},
+        {"wait -1\n", "t.script:1: wait needs seconds"},
+        {"frames 1.5\n", "t.script:1: frames needs a whole number"},
+        {"touch down 1\n", "t.script:1: touch down needs X Y"},
+        {"set /Raft.active\n", "t.script:1: set needs exactly one JSON value"},
+        {"set /Raft.name Bob\n", "t.script:1: 'Bob' is not a JSON value"},
+        {"expect /Raft.active ~ 1\n", "t.script:1: expect needs one of"},
+        {"key press Jump\n", "t.script:1: key needs down or up"},
+    };
+    for (const Case& c : cases) {
+        err.str("");
+        EXPECT_EQ(Run(c.script), 2) << c.script;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(counter->frames, 0) << "nothing of a refused script runs";
+}
+
+TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"get /Raft/Nobody.position", "no object at /Raft/Nobody"},
+        {"get /Raft.velocity", "/Raft has no property 'velocity'"},
+        {"get Countr.frames", "unknown component type 'Countr'; near it: Counter"},
+        {"call Counter.Jump", "has no operation 'Jump'"},
+        {"call Counter.Bump", "Bump takes 1 argument(s), got 0"},
+        {"screenshot a.png", "screenshot needs the renderer"},
+    };
+    for (const auto& [line, message] : cases) {
+        err.str("");
+        EXPECT_EQ(Run(std::string("frames 1\n") + line + "\nframes 5\n"), 2) << line;
+        EXPECT_NE(err.str().find(std::string("script line 2: ") + message), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(counter->frames, 6) << "the frames after a bad line never run";
+}
+
+}  // namespace
+}  // namespace raft::app
