@@ -103,7 +103,7 @@ TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
         {"get /Raft/Nobody.position", "no object at /Raft/Nobody"},
         {"get /Raft.velocity", "/Raft has no property 'velocity'"},
         {"get Countr.frames", "unknown component type 'Countr'; near it: Counter"},
-        {"call Counter.Jump", "has no operation 'Jump'"},
+        {"call Counter.Jump", "/Hud:Counter has no operation 'Jump'"},
         {"call Counter.Bump", "Bump takes 1 argument(s), got 0"},
         {"screenshot a.png", "screenshot needs the renderer"},
     };
