@@ -55,6 +55,7 @@ void Engine::Frame(float realDelta) {
     t.unscaledTime += t.unscaledDeltaTime;
     t.time += t.deltaTime;
 
+    scheduler_.BeginFrame();
     input_->BeginFrame();
     for (EngineSystem* s : systems_) s->BeginFrame();
     PhysicsSteps();
@@ -83,6 +84,7 @@ void Engine::PhysicsSteps() {
             break;
         }
         ++t.physicsStepCount;
+        scheduler_.BeginPhysicsStep();
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         scene_->RunFixedUpdates();

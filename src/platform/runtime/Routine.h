@@ -12,6 +12,8 @@
 // that component: it ends when the component is destroyed or its object deactivated (not when the
 // component is disabled), or when stopped through its handle. A wait always resumes in a later
 // frame (or physics step) than the one it began in; a due time counts as reached within 1e-6 s.
+// The awaiters' bodies are in Scheduler.h, which every file that defines a routine includes through
+// Component.h.
 
 #include <coroutine>
 #include <cstdint>
@@ -66,18 +68,28 @@ public:
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size) noexcept;
 
-        // Waits.
-        struct WaitAwaiter {
-            int kind;
-            double amount;
+        // Waits; each kind has its own awaiter so the frame wait stays a few instructions.
+        struct FrameAwaiter {
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<promise_type> h) const;
             void await_resume() const noexcept {}
         };
-        WaitAwaiter await_transform(Seconds s) { return {0, s.seconds}; }
-        WaitAwaiter await_transform(RealSeconds s) { return {1, s.seconds}; }
-        WaitAwaiter await_transform(NextFrame) { return {2, 0}; }
-        WaitAwaiter await_transform(NextPhysicsStep) { return {3, 0}; }
+        struct StepAwaiter {
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<promise_type> h) const;
+            void await_resume() const noexcept {}
+        };
+        struct TimedAwaiter {
+            double seconds;
+            bool real;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<promise_type> h) const;
+            void await_resume() const noexcept {}
+        };
+        TimedAwaiter await_transform(Seconds s) { return {s.seconds, false}; }
+        TimedAwaiter await_transform(RealSeconds s) { return {s.seconds, true}; }
+        FrameAwaiter await_transform(NextFrame) { return {}; }
+        StepAwaiter await_transform(NextPhysicsStep) { return {}; }
         Routine&& await_transform(Routine&& child) { return std::move(child); }
     };
 

@@ -1,7 +1,5 @@
 #include "platform/runtime/Scheduler.h"
 
-#include <algorithm>
-#include <cassert>
 #include <new>
 
 #include "platform/log/Log.h"
@@ -12,86 +10,60 @@
 namespace tide {
 namespace {
 
-Scheduler* g_current = nullptr;
-
 // Time comparisons forgive float rounding: 96 frames of 1/60 s are 1.6 s.
 constexpr double kEpsilon = 1e-6;
+// Every wait and call ends strictly later than it began, so nothing resumes in the frame it waited in.
+constexpr double kMinimumWait = 2 * kEpsilon;
 
-template <class T>
-bool LaterFirst(const T& a, const T& b) {
-    return a.due != b.due ? a.due > b.due : a.order > b.order;
-}
-
-// Coroutine frames of one size class are recycled; routines are started often and die young.
-struct FramePool {
-    static constexpr std::size_t kClass = 64;
-    static constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are pooled
-    std::vector<void*> free[kClasses];
+// Coroutine frames are recycled through per-size free lists threaded through the freed frames
+// themselves: routines are started often and die young. Main thread only, like all routines.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 16;  // frames up to 1 KiB are pooled
+struct FreeFrame {
+    FreeFrame* next;
 };
-// Routines run on the main thread only. Never destroyed, so frames freed during exit still have a home.
-FramePool& Pool() {
-    static FramePool* pool = new FramePool;
-    return *pool;
-}
+constinit FreeFrame* g_freeFrames[kFrameClasses] = {};
 
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    const std::size_t cls = (size + FramePool::kClass - 1) / FramePool::kClass;
-    if (cls < FramePool::kClasses) {
-        auto& list = Pool().free[cls];
-        if (!list.empty()) {
-            void* p = list.back();
-            list.pop_back();
-            return p;
+    const std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+    if (cls < kFrameClasses) {
+        if (FreeFrame* f = g_freeFrames[cls]) {
+            g_freeFrames[cls] = f->next;
+            return f;
         }
-        return ::operator new(cls * FramePool::kClass);
+        return ::operator new(cls * kFrameClass);
     }
     return ::operator new(size);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-    const std::size_t cls = (size + FramePool::kClass - 1) / FramePool::kClass;
-    if (cls < FramePool::kClasses && Pool().free[cls].size() < 4096) {
-        try {
-            Pool().free[cls].push_back(p);
-            return;
-        } catch (...) {
-        }
+    const std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+    if (cls < kFrameClasses) {
+        auto* f = static_cast<FreeFrame*>(p);
+        f->next = g_freeFrames[cls];
+        g_freeFrames[cls] = f;
+        return;
     }
     ::operator delete(p);
 }
 
-void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
-    const promise_type& p = h.promise();
-    Scheduler::Current().Wait(kind, amount, h, p.slot, p.generation);
-}
-
 Scheduler::Scheduler(const TimeState& time) : time_(time) {
     frameWaiters_.reserve(64);
-    frameRunning_.reserve(64);
-    physicsWaiters_.reserve(64);
-    physicsRunning_.reserve(64);
+    stepWaiters_.reserve(64);
     timed_.reserve(256);
-    deferred_.reserve(64);
 }
 
 Scheduler::~Scheduler() {
     for (auto& s : routines_)
         if (s.root) s.root.destroy();
-    if (g_current == this) g_current = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
-
-Scheduler& Scheduler::Current() {
-    assert(g_current && "no engine is running");
-    return *g_current;
-}
-
-void Scheduler::SetCurrent(Scheduler* s) { g_current = s; }
 
 // ---- routines ----
 
-RoutineHandle Scheduler::Start(Routine routine, Component& owner) {
+RoutineHandle Scheduler::Start(Routine&& routine, Component& owner) {
     auto h = routine.Release();
     uint32_t i;
     if (freeRoutine_ != kNone) {
@@ -103,8 +75,8 @@ RoutineHandle Scheduler::Start(Routine routine, Component& owner) {
     }
     RoutineSlot& s = routines_[i];
     s.root = h;
+    s.waiting = h;
     s.owner = &owner;
-    s.running = false;
     s.stopRequested = false;
     s.prev = kNone;
     s.next = owner.firstRoutine_;
@@ -114,18 +86,8 @@ RoutineHandle Scheduler::Start(Routine routine, Component& owner) {
     h.promise().generation = s.generation;
     ++liveRoutines_;
     const RoutineHandle handle{i, s.generation};
-    Resume({h, i, s.generation, 0});
+    Resume(i, s.generation);
     return handle;
-}
-
-void Scheduler::Resume(const Waiting& w) {
-    if (w.slot >= routines_.size() || routines_[w.slot].generation != w.generation) return;
-    routines_[w.slot].running = true;
-    w.handle.resume();
-    // The table may have grown while the routine ran.
-    RoutineSlot& s = routines_[w.slot];
-    s.running = false;
-    if (s.stopRequested || s.root.done()) Finish(w.slot);
 }
 
 void Scheduler::Finish(uint32_t i) {
@@ -139,6 +101,7 @@ void Scheduler::Finish(uint32_t i) {
     if (s.next != kNone) routines_[s.next].prev = s.prev;
     ++s.generation;
     s.root = {};
+    s.waiting = {};
     s.owner = nullptr;
     s.prev = kNone;
     s.next = freeRoutine_;
@@ -183,61 +146,37 @@ bool Scheduler::IsRunning(RoutineHandle h) const {
            !routines_[h.slot].stopRequested;
 }
 
-void Scheduler::Wait(int kind, double amount, std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
-    switch (kind) {
-        case 0:
-        case 1: {
-            const double now = kind == 0 ? time_.time : time_.realtimeSinceStartup;
-            auto& heap = kind == 0 ? timed_ : realTimed_;
-            heap.push_back({now + std::max(0.0, amount), ++order_, {h, slot, generation, time_.frameCount}});
-            std::push_heap(heap.begin(), heap.end(), LaterFirst<Timed>);
-            break;
-        }
-        case 2: frameWaiters_.push_back({h, slot, generation, time_.frameCount}); break;
-        default: physicsWaiters_.push_back({h, slot, generation, time_.physicsStepCount}); break;
-    }
+void Scheduler::WaitTimed(std::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real) {
+    routines_[slot].waiting = h;
+    const double now = real ? time_.realtimeSinceStartup : time_.time;
+    Push(real ? realTimed_ : timed_, {now + std::max(kMinimumWait, seconds), ++order_, slot, generation});
 }
 
-void Scheduler::RunPhysicsWaiters() {
-    if (physicsWaiters_.empty()) return;
-    physicsRunning_.swap(physicsWaiters_);
-    for (const Waiting& w : physicsRunning_) {
-        if (w.stamp >= time_.physicsStepCount)
-            physicsWaiters_.push_back(w);  // began in this very step
-        else
-            Resume(w);
+// Resumes the waits that began before the pass's mark; those queued after it, and those the resumed
+// routines queue now, stay for the next pass. Entries are read by index since resuming may append.
+void Scheduler::RunWaiters(std::vector<Waiting>& waiters, std::size_t mark) {
+    const std::size_t n = std::min(mark, waiters.size());
+    if (n == 0) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Waiting w = waiters[i];
+        Resume(w.slot, w.generation);
     }
-    physicsRunning_.clear();
+    waiters.erase(waiters.begin(), waiters.begin() + static_cast<std::ptrdiff_t>(n));
 }
+
+void Scheduler::RunPhysicsWaiters() { RunWaiters(stepWaiters_, stepMark_); }
 
 void Scheduler::RunTimed(std::vector<Timed>& heap, double now) {
     while (!heap.empty() && heap.front().due <= now + kEpsilon) {
-        std::pop_heap(heap.begin(), heap.end(), LaterFirst<Timed>);
+        std::pop_heap(heap.begin(), heap.end(), LaterFirst{});
         const Timed t = heap.back();
         heap.pop_back();
-        if (t.w.stamp >= time_.frameCount)
-            deferred_.push_back(t);  // began in this frame: a wait always spans a frame
-        else
-            Resume(t.w);
+        Resume(t.slot, t.generation);
     }
-    for (const Timed& t : deferred_) {
-        heap.push_back(t);
-        std::push_heap(heap.begin(), heap.end(), LaterFirst<Timed>);
-    }
-    deferred_.clear();
 }
 
 void Scheduler::RunFrameWaiters() {
-    if (!frameWaiters_.empty()) {
-        frameRunning_.swap(frameWaiters_);
-        for (const Waiting& w : frameRunning_) {
-            if (w.stamp >= time_.frameCount)
-                frameWaiters_.push_back(w);
-            else
-                Resume(w);
-        }
-        frameRunning_.clear();
-    }
+    RunWaiters(frameWaiters_, frameMark_);
     RunTimed(timed_, time_.time);
     RunTimed(realTimed_, time_.realtimeSinceStartup);
 }
@@ -261,8 +200,7 @@ void Scheduler::CallLater(Component& owner, const MethodInfo& method, double del
     s.next = owner.firstCall_;
     if (s.next != kNone) calls_[s.next].prev = i;
     owner.firstCall_ = i;
-    callQueue_.push_back({time_.time + std::max(0.0, delay), ++order_, i, s.generation, time_.frameCount});
-    std::push_heap(callQueue_.begin(), callQueue_.end(), LaterFirst<PendingCall>);
+    Push(callQueue_, {time_.time + std::max(kMinimumWait, delay), ++order_, i, s.generation});
 }
 
 void Scheduler::ReleaseCall(uint32_t i) {
@@ -298,14 +236,10 @@ bool Scheduler::IsCallPending(const Component& owner, std::string_view name) con
 void Scheduler::RunCalls() {
     const double now = time_.time;
     while (!callQueue_.empty() && callQueue_.front().due <= now + kEpsilon) {
-        std::pop_heap(callQueue_.begin(), callQueue_.end(), LaterFirst<PendingCall>);
-        PendingCall p = callQueue_.back();
+        std::pop_heap(callQueue_.begin(), callQueue_.end(), LaterFirst{});
+        Timed p = callQueue_.back();
         callQueue_.pop_back();
-        if (p.slot >= calls_.size() || calls_[p.slot].generation != p.generation) continue;  // cancelled
-        if (p.frame >= time_.frameCount) {
-            callsDeferred_.push_back(p);
-            continue;
-        }
+        if (calls_[p.slot].generation != p.generation) continue;  // cancelled
         Component* owner = calls_[p.slot].owner;
         const MethodInfo* method = calls_[p.slot].method;
         Guard(*owner, method->name.c_str(), [&] { method->call(*owner, {}); });
@@ -313,18 +247,14 @@ void Scheduler::RunCalls() {
         CallSlot& s = calls_[p.slot];
         if (s.generation != p.generation) continue;
         if (s.period > 0 && owner->IsAlive()) {
-            p.due += s.period;
+            p.due = std::max(p.due + s.period, now + kMinimumWait);
             p.order = ++order_;
-            p.frame = 0;
             callsDeferred_.push_back(p);
         } else {
             ReleaseCall(p.slot);
         }
     }
-    for (const PendingCall& p : callsDeferred_) {
-        callQueue_.push_back(p);
-        std::push_heap(callQueue_.begin(), callQueue_.end(), LaterFirst<PendingCall>);
-    }
+    for (const Timed& p : callsDeferred_) Push(callQueue_, p);
     callsDeferred_.clear();
 }
 

@@ -2,7 +2,9 @@
 // Runs routines and calls by name. Routines and calls live in slot tables with generations, so a
 // stale handle or a queue entry of a stopped routine is simply ignored. Each component heads an
 // intrusive list of its routines and of its calls, so stopping them is linear in their number.
+// The per-frame wait and resume are inline: a third of the game's routines wait a frame at a time.
 
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <string_view>
@@ -23,10 +25,10 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    static Scheduler& Current();
-    static void SetCurrent(Scheduler* s);
+    static Scheduler& Current() { return *current_; }
+    static void SetCurrent(Scheduler* s) { current_ = s; }
 
-    RoutineHandle Start(Routine routine, Component& owner);
+    RoutineHandle Start(Routine&& routine, Component& owner);
     void Stop(RoutineHandle handle);
     void StopAll(Component& owner);
     bool IsRunning(RoutineHandle handle) const;
@@ -37,17 +39,29 @@ public:
     void CancelCalls(Component& owner, std::string_view name);
     bool IsCallPending(const Component& owner, std::string_view name) const;
 
-    // Frame passes.
+    // Frame passes. BeginFrame and BeginPhysicsStep mark which waits began before the pass.
+    void BeginFrame() { frameMark_ = frameWaiters_.size(); }
+    void BeginPhysicsStep() { stepMark_ = stepWaiters_.size(); }
     void RunPhysicsWaiters();
     void RunFrameWaiters();
     void RunCalls();
 
     // Called by the waits inside routines.
-    void Wait(int kind, double amount, std::coroutine_handle<> h, uint32_t slot, uint32_t generation);
+    void WaitFrame(std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
+        routines_[slot].waiting = h;
+        frameWaiters_.push_back({slot, generation});
+    }
+    void WaitStep(std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
+        routines_[slot].waiting = h;
+        stepWaiters_.push_back({slot, generation});
+    }
+    void WaitTimed(std::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real);
 
 private:
+    static constexpr uint32_t kNone = 0xffffffffu;
     struct RoutineSlot {
         std::coroutine_handle<Routine::promise_type> root;
+        std::coroutine_handle<> waiting;  // the frame to resume: the root or a nested routine
         Component* owner = nullptr;
         uint32_t generation = 0;
         uint32_t prev = kNone;
@@ -64,43 +78,65 @@ private:
         uint32_t next = kNone;
     };
     struct Waiting {
-        std::coroutine_handle<> handle;
         uint32_t slot;
         uint32_t generation;
-        uint64_t stamp;  // frame or physics step in which the wait began
     };
+    // Timed waits and calls share one entry shape in binary heaps ordered by due time, then order.
     struct Timed {
         double due;
         uint64_t order;
-        Waiting w;
-    };
-    struct PendingCall {
-        double due;
-        uint64_t order;
         uint32_t slot;
         uint32_t generation;
-        uint64_t frame;
     };
-    static constexpr uint32_t kNone = 0xffffffffu;
+    struct LaterFirst {
+        bool operator()(const Timed& a, const Timed& b) const {
+            return a.due != b.due ? a.due > b.due : a.order > b.order;
+        }
+    };
 
-    void Resume(const Waiting& w);
+    void Resume(uint32_t slot, uint32_t generation) {
+        RoutineSlot& s = routines_[slot];
+        if (s.generation != generation) return;
+        s.running = true;
+        s.waiting.resume();
+        // The table may have grown while the routine ran.
+        RoutineSlot& after = routines_[slot];
+        after.running = false;
+        if (after.stopRequested || after.root.done()) Finish(slot);
+    }
+    void RunWaiters(std::vector<Waiting>& waiters, std::size_t mark);
     void Finish(uint32_t slot);
     void RunTimed(std::vector<Timed>& heap, double now);
     void ReleaseCall(uint32_t slot);
+    void Push(std::vector<Timed>& heap, const Timed& t) {
+        heap.push_back(t);
+        std::push_heap(heap.begin(), heap.end(), LaterFirst{});
+    }
 
+    static inline Scheduler* current_ = nullptr;
     const TimeState& time_;
     std::vector<RoutineSlot> routines_;
     uint32_t freeRoutine_ = kNone;
     std::size_t liveRoutines_ = 0;
-    std::vector<Waiting> frameWaiters_, frameRunning_;
-    std::vector<Waiting> physicsWaiters_, physicsRunning_;
+    std::vector<Waiting> frameWaiters_;
+    std::vector<Waiting> stepWaiters_;
+    std::size_t frameMark_ = 0, stepMark_ = 0;
     std::vector<Timed> timed_, realTimed_;
-    std::vector<Timed> deferred_;
     std::vector<CallSlot> calls_;
     uint32_t freeCall_ = kNone;
-    std::vector<PendingCall> callQueue_;
-    std::vector<PendingCall> callsDeferred_;
+    std::vector<Timed> callQueue_;
+    std::vector<Timed> callsDeferred_;
     uint64_t order_ = 0;
 };
+
+inline void Routine::promise_type::FrameAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
+    Scheduler::Current().WaitFrame(h, h.promise().slot, h.promise().generation);
+}
+inline void Routine::promise_type::StepAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
+    Scheduler::Current().WaitStep(h, h.promise().slot, h.promise().generation);
+}
+inline void Routine::promise_type::TimedAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
+    Scheduler::Current().WaitTimed(h, h.promise().slot, h.promise().generation, seconds, real);
+}
 
 }  // namespace tide

@@ -33,7 +33,7 @@ void Component::SetEnabledInternal(bool enabled) {
 
 bool Behaviour::isActiveAndEnabled() const { return ownEnabled_ && gameObject().activeInHierarchy(); }
 
-RoutineHandle Component::StartRoutine(Routine routine) {
+RoutineHandle Component::StartRoutine(Routine&& routine) {
     if (!routine.valid()) return {};
     if (!IsAlive()) {
         Log::Error("cannot start a routine on {}: it is being destroyed", DebugName());

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/Routine.h"
+#include "platform/runtime/Scheduler.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Ref.h"
 
@@ -71,7 +71,7 @@ public:
     T* GetComponentInParent(bool includeInactive = false) const;
 
     // Routines owned by this component.
-    RoutineHandle StartRoutine(Routine routine);
+    RoutineHandle StartRoutine(Routine&& routine);
     // Starts the routine-returning operation declared under that name.
     RoutineHandle StartRoutine(std::string_view name);
     void StopRoutine(RoutineHandle handle);
