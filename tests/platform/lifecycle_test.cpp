@@ -150,3 +150,25 @@ TEST_F(LifecycleTest, ChangesDuringAPassNeitherSkipNorDouble) {
 
 }  // namespace
 }  // namespace tide
+
+namespace tide {
+namespace {
+
+struct Counting : EngineSystem {
+    explicit Counting(Engine&) {}
+    int steps = 0, frames = 0;
+    void PhysicsStep(float) override { ++steps; }
+    void EndFrame() override { ++frames; }
+};
+
+TEST(EngineSystemTest, OwnedSystemIsMadeOnceAndRunsInTheLoop) {
+    Engine engine;
+    Counting& c = engine.System<Counting>();
+    EXPECT_EQ(&engine.System<Counting>(), &c);
+    HeadlessDriver(engine, 50).RunFrames(10);
+    EXPECT_EQ(c.frames, 10);
+    EXPECT_EQ(c.steps, 10) << "one 0.02 s step per 1/50 s frame";
+}
+
+}  // namespace
+}  // namespace tide

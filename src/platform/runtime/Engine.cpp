@@ -26,6 +26,7 @@ Engine::Engine() : scheduler_(time_), input_(std::make_unique<Input>()) {
 Engine::~Engine() {
     // Objects go first, with their handlers, while the scheduler and input still stand.
     scene_.reset();
+    owned_.clear();
     Input::SetCurrent(previous_ ? previous_->input_.get() : nullptr);
     Scheduler::SetCurrent(previous_ ? &previous_->scheduler_ : nullptr);
     g_current = previous_;

@@ -33,6 +33,8 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/EngineSystem.h"
@@ -63,6 +65,24 @@ public:
 
     void AddSystem(EngineSystem& system);
     void RemoveSystem(EngineSystem& system);
+    // The engine's own instance of a system type (physics, UI events), made on first use and kept until
+    // the engine goes, after the scene: components may reach it from their destroy handlers.
+    template <class T>
+    T& System() {
+        for (auto& [id, system] : owned_)
+            if (id == typeid(T)) return static_cast<T&>(*system);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        owned_.emplace_back(typeid(T), std::move(owned));
+        AddSystem(ref);
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() {
+        for (auto& [id, system] : owned_)
+            if (id == typeid(T)) return static_cast<T*>(system.get());
+        return nullptr;
+    }
 
     // One frame whose real length was `realDelta` seconds.
     void Frame(float realDelta);
@@ -86,6 +106,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> owned_;
     Engine* previous_ = nullptr;
     double accumulator_ = 0;
     bool inFrame_ = false;
