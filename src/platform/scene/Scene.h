@@ -14,6 +14,7 @@
 namespace tide {
 
 class Engine;
+class SceneLibrary;
 
 class Scene {
 public:
@@ -60,6 +61,10 @@ public:
     std::size_t objectCount() const { return all_.size(); }
 
     const std::vector<Transform*>& roots() const { return roots_; }
+
+    // Templates and data assets that came with the scene's file (reflect/SceneLibrary.h). Freed after
+    // the scene's objects when the scene goes.
+    std::shared_ptr<SceneLibrary> library;
 
     // Destroys every object (except those kept across loads when keepPersistent), now, with their
     // disable and destroy handlers.

@@ -1,5 +1,6 @@
 #pragma once
-// Fills a TypeInfo from a component type's Describe. Included where TypeOf<T> is instantiated.
+// Fills a TypeInfo from a component type's Describe: fields (FieldBuilder) and operations (Method).
+// Included where TypeOf<T> is instantiated.
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "platform/reflect/FieldBuilder.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/TypeInfo.h"
@@ -15,9 +17,9 @@
 namespace tide {
 
 template <class T>
-class TypeBuilder {
+class TypeBuilder : public FieldBuilder<T> {
 public:
-    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    explicit TypeBuilder(TypeInfo& info) : FieldBuilder<T>(info.fields), info_(info) {}
 
     // A public operation: void or Routine result, arguments convertible from JSON.
     template <class C, class R, class... A>
@@ -72,6 +74,7 @@ void FillTypeInfo(TypeInfo& info) {
     info.fullName = std::string(raw);
     const auto colon = raw.rfind("::");
     info.name = std::string(colon == std::string_view::npos ? raw : raw.substr(colon + 2));
+    info.fields.typeName = info.name;
     info.id = typeid(T);
     if constexpr (HasOrder<T>) info.executionOrder = T::ExecutionOrder;
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;

@@ -1,6 +1,7 @@
 #include "platform/scene/TypeInfo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace tide {
@@ -11,7 +12,9 @@ std::map<std::string, const TypeInfo*, std::less<>>& Types() {
     return types;
 }
 
-int EditDistance(std::string_view a, std::string_view b) {
+}  // namespace
+
+int NameDistance(std::string_view a, std::string_view b) {
     std::vector<int> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -28,7 +31,55 @@ int EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-}  // namespace
+std::vector<std::string> NearNames(std::string_view name, const std::vector<std::string>& candidates, int max) {
+    auto lower = [](std::string_view t) {
+        std::string out(t);
+        for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return out;
+    };
+    const std::string lname = lower(name);
+    std::vector<std::pair<int, std::string>> scored;
+    for (const auto& n : candidates) {
+        int d = NameDistance(name, n);
+        // A name cut short ("spawn" for "spawnRate") is as plausible as one typo.
+        const std::string ln = lower(n);
+        if (!lname.empty() && d > 1 && (ln.starts_with(lname) || lname.starts_with(ln))) d = 1;
+        scored.emplace_back(d, n);
+    }
+    std::sort(scored.begin(), scored.end());
+    std::vector<std::string> out;
+    const int limit = std::max<int>(2, static_cast<int>(name.size()) / 3);
+    const int best = scored.empty() ? 0 : scored.front().first;
+    for (const auto& [d, n] : scored) {
+        // Anything worse than the best match is noise.
+        if (static_cast<int>(out.size()) >= max || d > limit || d > best) break;
+        out.push_back(n);
+    }
+    return out;
+}
+
+const FieldInfo* FieldList::Find(std::string_view name) const {
+    for (const auto& f : fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+std::vector<std::string> FieldList::Near(std::string_view name, int max) const {
+    std::vector<std::string> names;
+    for (const auto& f : fields) names.push_back(f.name);
+    return NearNames(name, names, max);
+}
+
+std::string FieldList::Names(int max) const {
+    if (fields.empty()) return "(none)";
+    std::string out;
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        if (i == max) return out + ", ...";
+        if (i) out += ", ";
+        out += fields[static_cast<std::size_t>(i)].name;
+    }
+    return out;
+}
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     for (const auto& m : methods)
@@ -50,15 +101,9 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 }
 
 std::vector<std::string> TypeRegistry::Near(std::string_view name, int max) {
-    std::vector<std::pair<int, std::string>> scored;
-    for (const auto& [n, type] : Types()) scored.emplace_back(EditDistance(name, n), n);
-    std::sort(scored.begin(), scored.end());
-    std::vector<std::string> out;
-    for (const auto& [d, n] : scored) {
-        if (static_cast<int>(out.size()) >= max || d > std::max<int>(3, static_cast<int>(name.size()) / 2)) break;
-        out.push_back(n);
-    }
-    return out;
+    std::vector<std::string> names;
+    for (const auto& [n, type] : Types()) names.push_back(n);
+    return NearNames(name, names, max);
 }
 
 }  // namespace tide

@@ -1,18 +1,23 @@
 #pragma once
 // Run-time type information for components: name, execution order, which handlers the type
-// overrides (so the frame loop only visits those), a factory, and the operations that scenes, the
-// UI and calls by name reach by name. A component type describes itself once:
+// overrides (so the frame loop only visits those), a factory, its fields (what scene files, template
+// copies, get/set by address and debug dumps see) and the operations that scenes, the UI and calls by
+// name reach by name. A component type describes itself once:
 //
 //   class FishManager : public tide::Behaviour {
 //   public:
 //       static constexpr int ExecutionOrder = 0;         // optional; lower runs first
+//       std::vector<FishLayer> fishLayers;
+//       tide::TemplateRef OnBoardFish;
 //       template <class B> static void Describe(B& b) {  // optional
+//           b.Field("fishLayers", &FishManager::fishLayers);   // field types: reflect/Value.h
+//           b.Field("OnBoardFish", &FishManager::OnBoardFish).Required();
 //           b.Method("Createfish", &FishManager::Createfish);
 //       }
 //   };
 //   TIDE_COMPONENT(FishManager)   // in the .cpp: registers the type by name
 //
-// Describe of a derived type calls its parent's Describe first to inherit its operations.
+// Describe of a derived type calls its parent's Describe first to inherit its fields and operations.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -24,6 +29,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/reflect/FieldInfo.h"
 #include "platform/runtime/Routine.h"
 
 namespace tide {
@@ -49,8 +55,10 @@ struct TypeInfo {
     bool hasQuit = false;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::vector<MethodInfo> methods;
+    FieldList fields;
 
     const MethodInfo* FindMethod(std::string_view methodName) const;
+    const FieldInfo* FindField(std::string_view fieldName) const { return fields.Find(fieldName); }
 };
 
 class TypeRegistry {

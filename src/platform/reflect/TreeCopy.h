@@ -1,0 +1,38 @@
+#pragma once
+// Copies object trees through the reflected fields, for template copies and scene loads. Objects and
+// components are made first (Objects, once per tree), then every field is copied (Fields), so a
+// reference anywhere in the copied trees can be pointed at its copy. Open a batch on the target scene
+// around both steps so the copies' handlers wait for their fields.
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/reflect/Value.h"
+
+namespace tide {
+
+class Component;
+class Scene;
+class SceneObject;
+class Transform;
+
+class TreeCopy {
+public:
+    // The copy of `source`'s subtree (without field values yet), under `parent` or as a root of
+    // `scene`. Throws ContentError, before making anything, when a component type cannot be created.
+    SceneObject& Objects(const SceneObject& source, Scene& scene, Transform* parent);
+    // Copies every field of every component copied so far.
+    void Fields();
+    // The copies of the originals, for pointing other references at them.
+    const CopyContext& context() const { return context_; }
+
+private:
+    SceneObject& CopyObject(const SceneObject& source, Scene& scene, Transform* parent);
+
+    std::unordered_map<const Object*, Object*> map_;
+    CopyContext context_{&map_};
+    std::vector<std::pair<const Component*, Component*>> components_;
+};
+
+}  // namespace tide

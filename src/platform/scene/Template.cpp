@@ -1,0 +1,118 @@
+#include "platform/scene/Template.h"
+
+#include <fmt/format.h>
+
+#include <map>
+
+#include "platform/reflect/SceneLibrary.h"
+#include "platform/reflect/TreeCopy.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Scene.h"
+
+namespace tide {
+namespace {
+
+std::map<const Scene*, const Template*>& Stores() {
+    static std::map<const Scene*, const Template*> stores;
+    return stores;
+}
+
+Scene& TargetScene(const SceneObject& source, Transform* parent) {
+    if (parent) {
+        if (!parent->gameObject().IsAlive())
+            throw ContentError(fmt::format("cannot place a copy of {} under {}: it is being destroyed", source.name,
+                                           parent->gameObject().path()));
+        return parent->gameObject().scene();
+    }
+    if (const Template* t = Template::OfStore(source.scene())) return t->engine().scene();
+    return source.scene();
+}
+
+SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation) {
+    Scene& scene = TargetScene(source, parent);
+    Scene::Batch batch(scene);
+    TreeCopy copy;
+    SceneObject& root = copy.Objects(source, scene, parent);
+    if (position) root.transform.SetPositionAndRotation(*position, *rotation);
+    copy.Fields();
+    return root;
+}
+
+}  // namespace
+
+void ThrowEmptyTemplate() { throw NullRefError("an empty template reference was used"); }
+
+Template::Template(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), store_(std::make_unique<Scene>(engine)) {
+    holder_ = &store_->CreateObject("@template:" + name_);
+    holder_->SetActive(false);
+    Stores()[store_.get()] = this;
+}
+
+Template::~Template() { Release(); }
+
+void Template::Release() {
+    if (!store_) return;
+    Stores().erase(store_.get());
+    // The objects go without handlers: nothing in a store ever woke up.
+    std::unique_ptr<Scene> store = std::move(store_);
+    holder_ = nullptr;
+    store.reset();
+}
+
+const SceneObject& Template::root() const { return const_cast<Template*>(this)->root(); }
+
+SceneObject& Template::root() {
+    if (!holder_ || holder_->transform.childCount() == 0)
+        throw NullRefError(fmt::format("template '{}' has no objects any more: its scene is gone", name_));
+    return holder_->transform.GetChild(0).gameObject();
+}
+
+const Template* Template::OfStore(const Scene& store) {
+    auto it = Stores().find(&store);
+    return it == Stores().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Template> Template::Create(Scene& scene, std::string name) {
+    std::shared_ptr<Template> t(new Template(scene.engine(), std::move(name)));
+    t->store_->CreateObject(t->name_, t->holder_);
+    LibraryOf(scene).Keep(t);
+    return t;
+}
+
+std::shared_ptr<Template> Template::FromObject(const SceneObject& original, std::string name) {
+    Scene& owner = TargetScene(original, nullptr);
+    std::shared_ptr<Template> t(new Template(owner.engine(), name.empty() ? original.name : std::move(name)));
+    TreeCopy copy;
+    copy.Objects(original, *t->store_, &t->holder_->transform);
+    copy.Fields();
+    LibraryOf(owner).Keep(t);
+    return t;
+}
+
+SceneObject& Instantiate(const Template& tmpl, Transform* parent) {
+    return Copy(tmpl.root(), parent, nullptr, nullptr);
+}
+
+SceneObject& Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent) {
+    return Copy(tmpl.root(), parent, &position, &rotation);
+}
+
+SceneObject& Instantiate(const TemplateRef& tmpl, Transform* parent) { return Instantiate(*tmpl, parent); }
+
+SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent) {
+    return Instantiate(*tmpl, position, rotation, parent);
+}
+
+SceneObject& Instantiate(const SceneObject& original, Transform* parent) {
+    return Copy(original, parent, nullptr, nullptr);
+}
+
+SceneObject& Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent) {
+    return Copy(original, parent, &position, &rotation);
+}
+
+}  // namespace tide

@@ -1,0 +1,80 @@
+#pragma once
+// Templates: prototype trees kept outside the frame loop. A template's objects and components exist
+// with their field values (so a caller can read `tmpl->root().tag` or
+// `tmpl->root().GetComponent<ItemObject>()->price` before any copy is made), but they are never
+// updated, their handlers never run and scene queries never see them.
+//
+// Instantiate copies a template (or a live subtree) into a scene through the reflected fields:
+// references that point inside the copied tree point into the copy, references to anything else
+// are kept. The copy's creation and enable handlers run in one batch once every field is in place.
+//
+// Templates come from a scene file's "templates" (reflect/SceneFile.h) or from Create/FromObject.
+// Each belongs to a scene's library and is released with that scene: a template kept alive past its
+// scene keeps its name but has no tree any more, and root() then throws NullRefError.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+
+#include "platform/reflect/TemplateRef.h"
+#include "platform/scene/SceneObject.h"
+
+namespace tide {
+
+class Engine;
+class Scene;
+
+class Template {
+public:
+    // An empty template whose root object is called `name`; it belongs to `scene`'s library.
+    static std::shared_ptr<Template> Create(Scene& scene, std::string name);
+    // A template holding a copy of `original`'s subtree; named after it unless `name` is given.
+    static std::shared_ptr<Template> FromObject(const SceneObject& original, std::string name = {});
+
+    ~Template();
+    Template(const Template&) = delete;
+    Template& operator=(const Template&) = delete;
+
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return *engine_; }
+    // The prototype root. Build a template by adding children (root().scene().CreateObject(n, &root()))
+    // and components to it; never reparent the root itself.
+    const SceneObject& root() const;
+    SceneObject& root();
+    bool released() const { return store_ == nullptr; }
+
+    // Destroys the prototype tree (its scene is going away). Idempotent.
+    void Release();
+
+    // The template whose prototype tree lives in `store`, or null for an ordinary scene.
+    static const Template* OfStore(const Scene& store);
+
+private:
+    Template(Engine& engine, std::string name);
+
+    Engine* engine_;
+    std::string name_;
+    std::unique_ptr<Scene> store_;
+    // An inactive object above the root: it keeps the tree's components from ever waking up.
+    SceneObject* holder_ = nullptr;
+};
+
+// Copies of a template. Without a pose the copy takes the template root's own local pose (relative to
+// `parent`); with one, `position` and `rotation` are world values. The copy goes into `parent`'s scene,
+// or the template's engine's scene when there is no parent. An empty TemplateRef throws NullRefError.
+SceneObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
+SceneObject& Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent = nullptr);
+SceneObject& Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
+SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent = nullptr);
+
+// Copies of a live object's subtree, by the same rules; the copy keeps the original's local pose and
+// goes into `parent`'s scene, or the original's scene when there is no parent.
+SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+SceneObject& Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent = nullptr);
+
+}  // namespace tide

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "platform/reflect/SceneLibrary.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Rotation.h"
+#include "reflect_fixture.h"
+#include "support/EngineFixture.h"
+
+namespace tide::reflect_test {
+namespace {
+
+// A fish template whose spawner names the template's own body and catcher (inner) and the scene's
+// sea (outer); its asset names the template back.
+const char* kScene = R"({
+    "objects": [{"name": "Sea"}, {"name": "Pond"}],
+    "templates": {"Tuna": {"tag": "Fish", "position": [0, 5, 0],
+        "components": [
+            {"type": "RfSpawner", "count": 2, "target": "@./Body", "catcher": "@.:RfCatcher",
+             "layers": [{"area": "@/Sea"}], "item": "@asset:tuna"},
+            {"type": "RfCatcher", "vfx": "@./Body/Fin"},
+            {"type": "RfEarly", "enabled": false, "buddy": "@/Pond"}],
+        "children": [{"name": "Body", "children": [{"name": "Fin"}]}]}},
+    "assets": {"tuna": {"type": "RfFishAsset", "prefab": "@template:Tuna"}}})";
+
+class TemplateTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        const SceneLoadResult r = SceneFile::LoadText(kScene, scene(), "tuna.json");
+        ASSERT_TRUE(r.ok()) << r.Report();
+        tuna = scene().library->FindTemplate("Tuna");
+        ASSERT_TRUE(tuna);
+    }
+    TemplateRef tuna;
+};
+
+TEST_F(TemplateTest, TemplateIsInspectableButOutsideTheScene) {
+    const SceneObject& root = tuna->root();
+    EXPECT_EQ(root.tag, "Fish");
+    ASSERT_NE(root.GetComponent<RfSpawner>(), nullptr);
+    EXPECT_EQ(root.GetComponent<RfSpawner>()->count, 2);
+    ASSERT_NE(root.transform.Find("Body"), nullptr);
+    EXPECT_EQ(root.GetComponent<RfSpawner>()->target.get(), &root.transform.Find("Body")->gameObject());
+    EXPECT_EQ(scene().library->FindAsset<RfFishAsset>("tuna")->prefab, tuna);
+
+    Frames(2);
+    EXPECT_TRUE(g_events.empty()) << "a template's handlers never run";
+    EXPECT_EQ(scene().Find("Tuna"), nullptr);
+    EXPECT_TRUE(scene().FindAll<RfSpawner>().empty());
+    EXPECT_EQ(scene().objectCount(), 2u);
+}
+
+TEST_F(TemplateTest, CopyPointsInnerReferencesIntoItselfAndKeepsOuterOnes) {
+    SceneObject& pond = *scene().Find("/Pond");
+    SceneObject& a = Instantiate(tuna, {1, 0, 0}, QuatFromEuler({0, 90, 0}), &pond.transform);
+    SceneObject& b = Instantiate(tuna);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Tuna:RfEarly:Awake", "Tuna:RfSpawner:Awake", "Tuna:RfEarly:Awake",
+                                                  "Tuna:RfSpawner:Awake"}))
+        << "each copy wakes, by execution order, once its fields are in place";
+
+    for (SceneObject* copy : {&a, &b}) {
+        const RfSpawner& s = *copy->GetComponent<RfSpawner>();
+        EXPECT_TRUE(s.sawTarget);
+        EXPECT_EQ(s.target.get(), &copy->transform.Find("Body")->gameObject());
+        EXPECT_EQ(s.catcher.get(), copy->GetComponent<RfCatcher>());
+        EXPECT_EQ(copy->GetComponent<RfCatcher>()->vfx.get(), &copy->transform.Find("Body/Fin")->gameObject());
+        EXPECT_EQ(s.layers.at(0).area.get(), scene().Find("/Sea")) << "outer references stay";
+        EXPECT_EQ(copy->GetComponent<RfEarly>()->buddy.get(), &pond);
+        EXPECT_FALSE(copy->GetComponent<RfEarly>()->enabled());
+        EXPECT_EQ(s.item, scene().library->FindAsset<RfFishAsset>("tuna"));
+        EXPECT_EQ(copy->tag, "Fish");
+    }
+    EXPECT_EQ(a.transform.parent(), &pond.transform);
+    EXPECT_NEAR(glm::distance(a.transform.position(), glm::vec3(1, 0, 0)), 0, 1e-5);
+    EXPECT_EQ(b.transform.parent(), nullptr);
+    EXPECT_EQ(b.transform.localPosition(), glm::vec3(0, 5, 0)) << "without a pose, the template's own";
+    EXPECT_EQ(scene().FindAll<RfSpawner>().size(), 2u);
+
+    // A copy of a live copy points into the newest copy, by the same rules.
+    a.GetComponent<RfSpawner>()->count = 9;
+    SceneObject& c = Instantiate(a);
+    EXPECT_EQ(c.GetComponent<RfSpawner>()->count, 9);
+    EXPECT_EQ(c.GetComponent<RfSpawner>()->target.get(), &c.transform.Find("Body")->gameObject());
+    EXPECT_EQ(c.transform.parent(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(TemplateTest, EmptyOrReleasedTemplatesFailClearly) {
+    EXPECT_THROW(Instantiate(TemplateRef()), NullRefError);
+
+    SceneObject& pond = *scene().Find("/Pond");
+    Destroy(pond);
+    EXPECT_THROW(Instantiate(tuna, &pond.transform), ContentError) << "not under an object being destroyed";
+
+    TemplateRef kept;
+    {
+        Engine other;
+        ASSERT_TRUE(SceneFile::LoadText(kScene, other.scene()).ok());
+        kept = other.scene().library->FindTemplate("Tuna");
+    }
+    EXPECT_EQ(kept->name(), "Tuna");
+    EXPECT_TRUE(kept->released()) << "its tree went with its scene";
+    EXPECT_THROW((void)kept->root(), NullRefError);
+}
+
+TEST_F(TemplateTest, TemplatesBuiltInCodeAndFromObjects) {
+    std::shared_ptr<Template> coin = Template::Create(scene(), "Coin");
+    SceneObject& body = coin->root().scene().CreateObject("Body", &coin->root());
+    auto& spawner = coin->root().AddComponent<RfSpawner>();
+    spawner.target = &body;
+    EXPECT_TRUE(g_events.empty());
+
+    SceneObject& copy = Instantiate(*coin);
+    EXPECT_EQ(copy.GetComponent<RfSpawner>()->target.get(), &copy.transform.Find("Body")->gameObject());
+
+    std::shared_ptr<Template> again = Template::FromObject(copy, "Coin2");
+    EXPECT_EQ(again->root().name, "Coin");
+    EXPECT_EQ(again->root().GetComponent<RfSpawner>()->target.get(),
+              &again->root().transform.Find("Body")->gameObject());
+    EXPECT_EQ(g_events, std::vector<std::string>{"Coin:RfSpawner:Awake"}) << "only the scene copy woke";
+}
+
+}  // namespace
+}  // namespace tide::reflect_test
