@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/reflect/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TypeInfo.h"
 
@@ -129,6 +130,47 @@ std::string SetObjectProperty(tide::SceneObject& o, const std::string& p, const 
     return {};
 }
 
+// "@/A/B" or "@/A/B:Type" as the reflection layer writes references; null when it names nothing.
+struct RefTarget {
+    tide::SceneObject* object = nullptr;
+    tide::Component* component = nullptr;
+};
+
+RefTarget FollowReference(tide::Scene& scene, const json& v) {
+    if (!v.is_string()) return {};
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.rfind("@/", 0) != 0) return {};
+    std::string_view path = std::string_view(text).substr(1);
+    const auto colon = path.find(':');
+    RefTarget t;
+    t.object = scene.Find(path.substr(0, colon));
+    if (t.object && colon != std::string_view::npos) t.component = FindOnObject(*t.object, path.substr(colon + 1));
+    return t;
+}
+
+// A field chain on a component; a reference in the chain continues on its target
+// ("moneyText.text" reads the text of the label that moneyText points at).
+template <class Leaf>
+auto OnComponentChain(tide::Scene& scene, tide::Component& c, const std::string& rest, Leaf&& leaf)
+    -> decltype(leaf(c, rest)) {
+    auto direct = leaf(c, rest);
+    if (direct.ok()) return direct;
+    for (std::size_t dot = rest.find('.'); dot != std::string::npos; dot = rest.find('.', dot + 1)) {
+        const tide::FieldResult head = tide::GetField(c, rest.substr(0, dot));
+        if (!head.ok()) continue;
+        const RefTarget t = FollowReference(scene, head.value);
+        const std::string tail = rest.substr(dot + 1);
+        if (t.component) return OnComponentChain(scene, *t.component, tail, leaf);
+        if (t.object) {
+            // "@/A/B" followed by "Type.field" or an object property.
+            const auto next = tail.find('.');
+            if (tide::Component* tc = FindOnObject(*t.object, tail.substr(0, next)); tc && next != std::string::npos)
+                return OnComponentChain(scene, *tc, tail.substr(next + 1), leaf);
+        }
+    }
+    return direct;
+}
+
 }  // namespace
 
 AddressResult GetAddress(tide::Scene& scene, std::string_view address) {
@@ -136,14 +178,20 @@ AddressResult GetAddress(tide::Scene& scene, std::string_view address) {
     if (!t.error.empty()) return {{}, t.error};
     if (!t.component) return GetObjectProperty(*t.object, t.rest);
     if (t.rest.empty()) return {{}, fmt::format("{} needs a field after the component", address)};
-    return {{}, "reading component fields is not available yet"};
+    const tide::FieldResult r = OnComponentChain(scene, *t.component, t.rest, [](tide::Component& c, const std::string& a) {
+        return tide::GetField(c, a);
+    });
+    return {r.value, r.error};
 }
 
 std::string SetAddress(tide::Scene& scene, std::string_view address, const json& value) {
     Target t = Resolve(scene, address);
     if (!t.error.empty()) return t.error;
     if (!t.component) return SetObjectProperty(*t.object, t.rest, value);
-    return "writing component fields is not available yet";
+    if (t.rest.empty()) return fmt::format("{} needs a field after the component", address);
+    return OnComponentChain(scene, *t.component, t.rest,
+                            [&](tide::Component& c, const std::string& a) { return tide::SetField(c, a, value); })
+        .error;
 }
 
 std::string CallAddress(tide::Scene& scene, std::string_view address, const std::vector<json>& args) {

@@ -16,6 +16,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include "platform/log/Log.h"
+#include "platform/reflect/SceneFile.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 #include "platform/storage/DataFolder.h"
@@ -132,10 +133,6 @@ int main(int argc, char** argv) {
     Options options;
     if (const int code = Parse(argc, argv, options)) return code < 0 ? 0 : code;
     if (options.dataDir.empty()) options.dataDir = tide::DefaultDataFolder();
-    if (!options.scene.empty()) {
-        std::fprintf(stderr, "raft-diver: --scene: scene files are not readable yet in this build\n");
-        return 2;
-    }
 
     // The script is checked whole before anything runs.
     raft::app::ParsedScript script;
@@ -160,8 +157,15 @@ int main(int argc, char** argv) {
     engine.input().SetSource(&input);
     tide::SettingsSystem settingsSystem(engine, settings);
     tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
-    tide::Log::Info("raft-diver: no desktop player and no game scene in this build yet; running headless on an "
-                    "empty scene");
+    if (!options.scene.empty()) {
+        const tide::SceneLoadResult loaded = tide::SceneFile::Load(options.scene, engine.scene());
+        if (!loaded.ok()) {
+            std::fprintf(stderr, "%s\n", loaded.Report().c_str());
+            return 2;
+        }
+    } else {
+        tide::Log::Info("raft-diver: the game's own scene is not built yet; running headless on an empty scene");
+    }
 
     int code = 0;
     raft::app::ScriptRunner runner(engine, driver, input, std::cout, std::cerr);

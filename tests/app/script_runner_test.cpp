@@ -6,6 +6,7 @@
 #include "app/ScriptRunner.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/reflect/SceneFile.h"
 #include "platform/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
@@ -15,6 +16,9 @@ namespace {
 class Counter : public tide::Behaviour {
 public:
     int frames = 0, calls = 0, presses = 0;
+    std::string text = "0";
+    std::vector<int> levels;
+    tide::Ref<Counter> other;
     void Update() override {
         ++frames;
         if (tide::Input::GetPointerDown()) ++presses;
@@ -22,6 +26,10 @@ public:
     void Bump(int by) { calls += by; }
     template <class B>
     static void Describe(B& b) {
+        b.Field("calls", &Counter::calls);
+        b.Field("text", &Counter::text);
+        b.Field("levels", &Counter::levels);
+        b.Field("other", &Counter::other);
         b.Method("Bump", &Counter::Bump);
     }
 };
@@ -113,6 +121,49 @@ TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
         EXPECT_NE(err.str().find(std::string("script line 2: ") + message), std::string::npos) << err.str();
     }
     EXPECT_EQ(counter->frames, 6) << "the frames after a bad line never run";
+}
+
+// The fixture scene of the runner, written as a designer would.
+constexpr const char* kFixture = R"({
+  "objects": [
+    {"name": "Hud", "children": [
+      {"name": "Money", "components": [{"type": "Counter", "text": "120", "levels": [1, 2, 3]}]},
+      {"name": "Board", "components": [{"type": "Counter", "other": "@/Hud/Money:Counter"}]}
+    ]}
+  ]
+})";
+
+class ScriptOnSceneTest : public tide::test::EngineTest {
+protected:
+    tide::ScriptedInput input;
+    std::ostringstream out, err;
+    ScriptRunner runner{engine, driver, input, out, err};
+    void SetUp() override {
+        const auto loaded = tide::SceneFile::LoadText(kFixture, scene(), "fixture.json");
+        ASSERT_TRUE(loaded.ok()) << loaded.Report();
+    }
+    int Run(const std::string& text) { return runner.Run(ParseScript(text, "t.script")); }
+};
+
+TEST_F(ScriptOnSceneTest, FieldsByTypeByPathAndThroughReferences) {
+    const int code = Run(
+        "expect Counter.text == \"120\"\n"
+        "expect /Hud/Money:Counter.levels.1 == 2\n"
+        "get /Hud/Board:Counter.other.text\n"
+        "set /Hud/Board:Counter.other.levels.0 7\n"
+        "expect /Hud/Money:Counter.levels == [7, 2, 3]\n"
+        "call /Hud/Board:Counter.Bump 3\n"
+        "expect /Hud/Board:Counter.calls == 3\n");
+    EXPECT_EQ(code, 0) << err.str() << out.str();
+    EXPECT_EQ(out.str(), "/Hud/Board:Counter.other.text = \"120\"\n");
+}
+
+TEST_F(ScriptOnSceneTest, BadFieldsAreClearErrors) {
+    EXPECT_EQ(Run("get Counter.txt\n"), 2);
+    EXPECT_NE(err.str().find("txt"), std::string::npos) << err.str();
+    err.str("");
+    EXPECT_EQ(Run("set Counter.levels.0 \"many\"\n"), 2);
+    EXPECT_NE(err.str().find("script line 1"), std::string::npos) << err.str();
 }
 
 }  // namespace
