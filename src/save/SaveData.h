@@ -1,0 +1,30 @@
+#pragma once
+// The game's save document: one bag per entity id, in the order the ids were first added. Records keep
+// their addresses, since entities hold on to the record a load handed them.
+//
+//   {"entities":{"<id>":{"data":{"money":120,"lvlOfUnlock":1}}, ...}}   (compact, no indentation)
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "save/SavedEntityData.h"
+
+namespace SaveManager {
+
+class SaveData {
+public:
+    std::vector<std::pair<std::string, std::unique_ptr<SavedEntityData>>> entities;
+
+    SavedEntityData* Find(std::string_view id);
+    SavedEntityData& Add(const std::string& id);
+
+    std::string ToJson() const;
+    // Null with `error` set when the text is not a document of this shape (untrusted input: size,
+    // depth, duplicate keys, value kinds are all checked).
+    static std::unique_ptr<SaveData> FromJson(std::string_view text, std::string& error);
+};
+
+}  // namespace SaveManager

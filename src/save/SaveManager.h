@@ -1,0 +1,190 @@
+#pragma once
+// The saved-entity framework: a save manager per scene keeps one JSON document in the stored settings
+// under "save_data", hands each saved entity its record on the first frame, and writes the document
+// back when something was marked dirty (a check every 2 s; the text is made on a background thread
+// and stored on the main thread through the task queue). A change made just before the application
+// quits is written on quit.
+//
+// A stored text that cannot be read, or that holds values the listeners cannot use, is kept under a
+// second key ("save_data.unreadable-<UTC time>", named in the one error logged) so the next save
+// cannot overwrite the player's progress; play goes on from defaults.
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/storage/SettingsSystem.h"
+#include "save/SavedEntity.h"
+#include "save/TaskController.h"
+
+namespace SaveManager {
+
+enum class SaveLocation { StoredSettings = 0, PersistentDataFolder = 1 };
+
+// Keeps an unusable stored text under a key of its own and says where.
+std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why);
+
+template <class T>
+class SaveManager : public tide::Behaviour {
+public:
+    static constexpr int ExecutionOrder = -500;
+
+    SaveLocation saveLocation = SaveLocation::StoredSettings;
+    std::unique_ptr<T> savedData = std::make_unique<T>();
+    bool autoLoad = true;
+    bool autoSave = false;
+    bool isDirty = false;
+    bool saving = false;
+    tide::Ref<TaskController> taskController;
+
+    virtual std::string SaveKey() const { return "save_data"; }
+
+    void Awake() override {
+        taskController = GetComponent<TaskController>();
+        if (!taskController) taskController = &gameObject().template AddComponent<TaskController>();
+        OnInit();
+    }
+    void Start() override {
+        if (autoLoad) LoadData();
+        StartRoutine(PeriodicSave());
+    }
+    void OnApplicationQuit() override { SaveNow(); }
+    void OnDestroy() override {
+        if (taskController) taskController->WaitForBackground();
+    }
+
+    virtual void OnInit() {}
+    virtual void OnSaveData(T&) {}
+    virtual void OnLoadData(T&) {}
+    virtual void OnFixData(T&) {}
+
+    T& SavedData() { return *savedData; }
+    bool AutoSave() const { return autoSave; }
+    void SetAutoSave(bool enabled) { ToggleAutoSave(enabled); }
+    void ToggleAutoSave(bool enabled) { autoSave = enabled; }
+
+    void LoadData() {
+        const std::string text = saveLocation == SaveLocation::StoredSettings ? tide::Settings().GetString(SaveKey(), "")
+                                                                            : std::string();
+        std::string error;
+        std::unique_ptr<T> document = FromJson(text, error);
+        if (!error.empty()) KeepAside(SaveKey(), text, error);
+        FixData(document);
+        SavedEntityData::TakeConversionFailures();
+        OnLoadData(*document);
+        if (SavedEntityData::TakeConversionFailures() > 0)
+            KeepAside(SaveKey(), text, "some of its values could not be used by the game");
+        savedData = std::move(document);
+    }
+
+    void SetDirty() { isDirty = true; }
+
+    template <class E>
+    static void FixLength(std::vector<E>& list, int length) {
+        list.resize(static_cast<std::size_t>(std::max(0, length)));
+    }
+
+    // Attaches a listener component to the nearest saved entity on its object or above.
+    static void AddListener(tide::Component* component) {
+        if (!component) return;
+        auto* listener = dynamic_cast<ISavedEntityListener*>(component);
+        SavedEntity<T>* entity = Nearest(component);
+        if (listener && entity) entity->AddListener(*component, *listener);
+    }
+    static void SetDirty(tide::Component* component, bool saveNow) {
+        SavedEntity<T>* entity = Nearest(component);
+        if (!entity || !dynamic_cast<ISavedEntityListener*>(component)) return;
+        entity->SetDirty(true);
+        if (SaveManager* m = entity->GetSaveManager()) {
+            m->SetDirty();
+            if (saveNow) m->StartSave();
+        }
+    }
+    static void Refresh(tide::Component* component) {
+        SavedEntity<T>* entity = Nearest(component);
+        if (!entity || !dynamic_cast<ISavedEntityListener*>(component)) return;
+        if (SaveManager* m = entity->GetSaveManager()) m->Refresh();
+    }
+
+private:
+    static SavedEntity<T>* Nearest(tide::Component* component) {
+        return component ? component->gameObject().template GetComponentInParent<SavedEntity<T>>(true) : nullptr;
+    }
+
+    tide::Routine PeriodicSave() {
+        for (;;) {
+            if (!saving && isDirty) StartSave();
+            co_await tide::Seconds{2};
+        }
+    }
+
+    void Refresh() {
+        OnInit();
+        OnFixData(*savedData);
+        OnLoadData(*savedData);
+    }
+
+    void FixData(std::unique_ptr<T>& document) {
+        if (!document) document = std::make_unique<T>();
+        OnFixData(*document);
+    }
+
+    // Starts a save; refused while one is in flight.
+    void StartSave() {
+        if (saving) return;
+        isDirty = false;
+        saving = true;
+        FixData(savedData);
+        OnSaveData(*savedData);
+        const uint64_t generation = ++saveGeneration_;
+        const T* document = savedData.get();
+        tide::Ref<SaveManager> self(this);
+        tide::Ref<TaskController> queue = taskController;
+        // The document is not touched on the main thread while `saving` is set.
+        queue->RunOnBackground([document, self, queue, generation] {
+            std::string text = ToJson(document);
+            if (TaskController* q = queue.get()) {
+                q->RunOnMainThread(
+                    [self, generation, text = std::move(text)] {
+                        SaveManager* m = self.get();
+                        if (!m || generation != m->saveGeneration_) return;  // a quit save came after
+                        m->Store(text);
+                        m->saving = false;
+                    },
+                    0);
+            }
+        });
+    }
+
+    // On quit: finish the save in flight and write whatever is dirty now, on this thread.
+    void SaveNow() {
+        if (taskController) taskController->WaitForBackground();
+        if (!isDirty && !saving) return;
+        isDirty = false;
+        FixData(savedData);
+        OnSaveData(*savedData);
+        ++saveGeneration_;
+        Store(ToJson(savedData.get()));
+        saving = false;
+    }
+
+    void Store(const std::string& text) {
+        if (saveLocation == SaveLocation::StoredSettings) tide::Settings().SetString(SaveKey(), text);
+    }
+
+    static std::unique_ptr<T> FromJson(const std::string& text, std::string& error) {
+        if (text.empty()) return nullptr;
+        return T::FromJson(text, error);
+    }
+    static std::string ToJson(const T* document) { return document ? document->ToJson() : "{}"; }
+
+    uint64_t saveGeneration_ = 0;
+};
+
+}  // namespace SaveManager
