@@ -1,11 +1,8 @@
 #include "save/SaveImplementation.h"
 
-#include "platform/reflect/Enum.h"
 #include "platform/scene/Scene.h"
 
 namespace SaveManager {
-
-TIDE_ENUM(SaveLocation, StoredSettings, PersistentDataFolder)
 
 SaveManager<SaveData>* SavedEntityImplementation::GetSaveManager() {
     if (!saveManager) saveManager = SaveImplementation::Instance.get();

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "platform/log/Log.h"
+#include "platform/reflect/Enum.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/SettingsSystem.h"
@@ -26,6 +27,7 @@
 namespace SaveManager {
 
 enum class SaveLocation { StoredSettings = 0, PersistentDataFolder = 1 };
+TIDE_ENUM(SaveLocation, StoredSettings, PersistentDataFolder)
 
 // Keeps an unusable stored text under a key of its own and says where.
 std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why);

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "save/SaveData.h"
+#include "save_fixture.h"
+
+namespace raft::test {
+namespace {
+
+TEST(SavedEntityTest, FirstSaveWritesOneRecordPerEntityAndARestartReadsThemBack) {
+    tide::SimFileSystem disk;
+    {
+        GameRun run(disk);
+        auto keepers = run.Build({"player", "raft"});
+        run.driver.RunFrames(1);
+        keepers[0]->Set(250);
+        keepers[1]->Set(3);
+        run.SettleSaves();
+        EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":250}},"raft":{"data":{"value":3}}}})");
+    }
+    GameRun again(disk);
+    auto keepers = again.Build({"player", "raft"});
+    again.driver.RunFrames(1);
+    EXPECT_EQ(keepers[0]->value, 250) << "a 64-bit integer from the document narrows to the listener's int";
+    EXPECT_EQ(keepers[1]->value, 3);
+}
+
+TEST(SavedEntityTest, AChangeJustBeforeQuitIsWrittenOnQuit) {
+    tide::SimFileSystem disk;
+    {
+        GameRun run(disk);
+        auto keepers = run.Build({"player"});
+        run.driver.RunFrames(1);
+        keepers[0]->Set(41);
+        run.driver.RunFrames(3);
+        run.engine.Quit();
+    }
+    GameRun again(disk);
+    auto keepers = again.Build({"player"});
+    again.driver.RunFrames(1);
+    EXPECT_EQ(keepers[0]->value, 41);
+}
+
+TEST(SavedEntityTest, SharedIdsLateListenersOrphansAndIgnoredEntities) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    run.settings->SetString("save_data", R"({"entities":{"gone":{"data":{"x":1}},"player":{"data":{"value":9}}}})");
+    auto keepers = run.Build({"player", "player", "skip"});
+    run.engine.scene().Find("Holder2")->GetComponent<SaveManager::SavedEntityImplementation>()->ignore = true;
+    run.driver.RunFrames(1);
+    EXPECT_EQ(keepers[0]->value, 9);
+    EXPECT_EQ(keepers[1]->value, 9) << "two entities with one id share one record";
+
+    // A listener that arrives after the load reads at once, and so do the others of its entity.
+    keepers[0]->value = -1;
+    auto& late = run.engine.scene().CreateObject("Late", run.engine.scene().Find("Holder0")).AddComponent<Keeper>();
+    EXPECT_EQ(late.value, 9);
+    EXPECT_EQ(keepers[0]->value, 9);
+
+    keepers[2]->Set(77);  // ignored entity: never written
+    keepers[1]->Set(10);
+    run.SettleSaves();
+    EXPECT_EQ(run.Stored(), R"({"entities":{"gone":{"data":{"x":1}},"player":{"data":{"value":10}}}})");
+}
+
+TEST(SavedEntityTest, ASaveAskedForDuringAFlightWaitsForTheNextCheck) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    auto keepers = run.Build({"player"});
+    run.driver.RunFrames(1);
+    auto& manager = *SaveManager::SaveImplementation::Instance;
+    keepers[0]->Set(1);
+    run.driver.RunFrames(1);  // the periodic check at the first frame already passed
+    run.SettleSaves(125);
+    ASSERT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":1}}}})");
+    manager.saving = true;  // as if a flight were under way
+    keepers[0]->Set(2);
+    run.driver.RunFrames(130);
+    EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":1}}}})");
+    manager.saving = false;
+    run.SettleSaves();
+    EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":2}}}})");
+}
+
+TEST(SavedEntityDataTest, ValuesConvertToWhatTheListenerAsks) {
+    SaveManager::SavedEntityData d;
+    d.data = nlohmann::ordered_json::parse(R"({"big":5000000000,"huge":1e300,"whole":12.0,"n":7,"t":"x","nil":null,
+                                              "flag":true,"digits":"42"})");
+    tide::LogCapture log;
+    EXPECT_EQ(d.GetValue("n", 0), 7);
+    EXPECT_EQ(d.GetValue("missing", 5), 5);
+    EXPECT_EQ(d.GetValue("whole", 0), 12);
+    EXPECT_EQ(d.GetValue("digits", 0), 42);
+    EXPECT_EQ(d.GetValue("flag", 0), 1);
+    EXPECT_EQ(d.GetValue("nil", "default"), "") << "a stored null is an empty text, not the default";
+    EXPECT_EQ(log.Count(tide::LogLevel::Warning), 0);
+    SaveManager::SavedEntityData::TakeConversionFailures();
+    EXPECT_EQ(d.GetValue("big", 3), 3);
+    EXPECT_EQ(d.GetValue("huge", 3), 3);
+    EXPECT_EQ(d.GetValue("t", 3), 3);
+    EXPECT_EQ(log.Count(tide::LogLevel::Warning, "using the default"), 3);
+    EXPECT_EQ(SaveManager::SavedEntityData::TakeConversionFailures(), 3);
+}
+
+TEST(SaveDataTest, BadStoredTextsStartFreshAndKeepTheOriginalAside) {
+    const std::string good = R"({"entities":{"player":{"data":{"value":250}}}})";
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string cases[] = {
+        "not json",
+        good.substr(0, good.size() / 2),
+        std::string(good.size(), '\0'),
+        "\xEF\xBB\xBF" + good,
+        good + std::string(1, '\0') + "garbage",
+        R"({"entities":{"player":{"data":{"value":1,"value":2}}}})",
+        R"({"entities":{"player":{"data":{"value":"lots"}}}})",
+        R"({"entities":{"player":{"data":{"value":5000000000}}}})",
+        R"({"entities":{"player":{"data":{"value":1e300}}}})",
+        deep,
+        "{\"entities\":{\"player\":{\"data\":{\"value\":\"\xC3\x28\"}}}}",
+        "[1,2,3]",
+        R"({"entities":[]})",
+    };
+    for (const std::string& text : cases) {
+        tide::SimFileSystem disk;
+        GameRun run(disk);
+        run.settings->SetString("save_data", text);
+        tide::LogCapture log;
+        auto keepers = run.Build({"player"});
+        run.driver.RunFrames(1);
+        EXPECT_EQ(keepers[0]->value, 0) << text.substr(0, 60);
+        EXPECT_EQ(log.Count(tide::LogLevel::Error), 1) << text.substr(0, 60);
+        // The original is kept under the key the error names, and the next save leaves it alone.
+        std::string asideKey;
+        for (const auto& e : log.entries())
+            if (auto at = e.text.find("kept unchanged under '"); at != std::string::npos)
+                asideKey = e.text.substr(at + 22, e.text.find('\'', at + 22) - at - 22);
+        ASSERT_FALSE(asideKey.empty()) << text.substr(0, 60);
+        keepers[0]->Set(5);
+        run.SettleSaves();
+        EXPECT_EQ(run.settings->GetString(asideKey, ""), text);
+        EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":5}}}})");
+    }
+}
+
+}  // namespace
+}  // namespace raft::test
