@@ -42,6 +42,11 @@ TEST_F(TemplateTest, TemplateIsInspectableButOutsideTheScene) {
     ASSERT_NE(root.transform.Find("Body"), nullptr);
     EXPECT_EQ(root.GetComponent<RfSpawner>()->target.get(), &root.transform.Find("Body")->gameObject());
     EXPECT_EQ(scene().library->FindAsset<RfFishAsset>("tuna")->prefab, tuna);
+    // It reads like a root object of its own, awake or not.
+    EXPECT_EQ(root.transform.parent(), nullptr);
+    EXPECT_EQ(root.path(), "/Tuna");
+    EXPECT_TRUE(root.activeInHierarchy());
+    EXPECT_FALSE(root.GetComponent<RfSpawner>()->isAwake());
 
     Frames(2);
     EXPECT_TRUE(g_events.empty()) << "a template's handlers never run";

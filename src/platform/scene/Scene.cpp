@@ -52,6 +52,7 @@ void Scene::EndBatch() {
 // ---- life-cycle transitions ----
 
 void Scene::ComponentAdded(Component& c) {
+    if (prototypeStore_) return;
     if (batchDepth_ > 0) {
         batchPending_.emplace_back(&c);
         return;
@@ -62,6 +63,7 @@ void Scene::ComponentAdded(Component& c) {
 // Brings a component in line with its object's activity and its enabled flag: creation handler on
 // first activation, enable handler when it becomes live.
 void Scene::SyncActivity(Component& c) {
+    if (prototypeStore_) return;
     if (!c.IsAlive() || !c.gameObject().activeInHierarchy()) return;
     if (!c.awake_) {
         Awaken(c);
@@ -77,6 +79,7 @@ void Scene::ComponentDeactivated(Component& c) {
 }
 
 void Scene::EnabledChanged(Component& c) {
+    if (prototypeStore_) return;
     if (!c.IsAlive() || !c.awake_ || !c.gameObject().activeInHierarchy()) return;
     if (c.ownEnabled_ && !c.live_)
         Enable(c);

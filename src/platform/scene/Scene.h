@@ -62,6 +62,11 @@ public:
 
     const std::vector<Transform*>& roots() const { return roots_; }
 
+    // A store of prototype trees (templates): its objects are inspectable but never take part in the
+    // life cycle, so no handler of theirs ever runs.
+    void SetPrototypeStore() { prototypeStore_ = true; }
+    bool isPrototypeStore() const { return prototypeStore_; }
+
     // Templates and data assets that came with the scene's file (reflect/SceneLibrary.h). Freed after
     // the scene's objects when the scene goes.
     std::shared_ptr<SceneLibrary> library;
@@ -109,6 +114,7 @@ private:
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> startRunning_;
     int batchDepth_ = 0;
+    bool prototypeStore_ = false;
     std::vector<Ref<Component>> batchPending_;
     struct Doomed {
         SceneObject* object = nullptr;

@@ -44,8 +44,7 @@ void ThrowEmptyTemplate() { throw NullRefError("an empty template reference was 
 
 Template::Template(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), store_(std::make_unique<Scene>(engine)) {
-    holder_ = &store_->CreateObject("@template:" + name_);
-    holder_->SetActive(false);
+    store_->SetPrototypeStore();
     Stores()[store_.get()] = this;
 }
 
@@ -56,16 +55,15 @@ void Template::Release() {
     Stores().erase(store_.get());
     // The objects go without handlers: nothing in a store ever woke up.
     std::unique_ptr<Scene> store = std::move(store_);
-    holder_ = nullptr;
     store.reset();
 }
 
 const SceneObject& Template::root() const { return const_cast<Template*>(this)->root(); }
 
 SceneObject& Template::root() {
-    if (!holder_ || holder_->transform.childCount() == 0)
+    if (!store_ || store_->roots().empty())
         throw NullRefError(fmt::format("template '{}' has no objects any more: its scene is gone", name_));
-    return holder_->transform.GetChild(0).gameObject();
+    return store_->roots().front()->gameObject();
 }
 
 const Template* Template::OfStore(const Scene& store) {
@@ -75,7 +73,7 @@ const Template* Template::OfStore(const Scene& store) {
 
 std::shared_ptr<Template> Template::Create(Scene& scene, std::string name) {
     std::shared_ptr<Template> t(new Template(scene.engine(), std::move(name)));
-    t->store_->CreateObject(t->name_, t->holder_);
+    t->store_->CreateObject(t->name_);
     LibraryOf(scene).Keep(t);
     return t;
 }
@@ -84,7 +82,7 @@ std::shared_ptr<Template> Template::FromObject(const SceneObject& original, std:
     Scene& owner = TargetScene(original, nullptr);
     std::shared_ptr<Template> t(new Template(owner.engine(), name.empty() ? original.name : std::move(name)));
     TreeCopy copy;
-    copy.Objects(original, *t->store_, &t->holder_->transform);
+    copy.Objects(original, *t->store_, nullptr);
     copy.Fields();
     LibraryOf(owner).Keep(t);
     return t;

@@ -58,7 +58,6 @@ private:
     std::string name_;
     std::unique_ptr<Scene> store_;
     // An inactive object above the root: it keeps the tree's components from ever waking up.
-    SceneObject* holder_ = nullptr;
 };
 
 // Copies of a template. Without a pose the copy takes the template root's own local pose (relative to
