@@ -1,0 +1,9 @@
+#include "platform/ui/HorizontalLayoutGroup.h"
+
+namespace tide {
+
+HorizontalLayoutGroup::~HorizontalLayoutGroup() = default;
+
+TIDE_COMPONENT(HorizontalLayoutGroup)
+
+}  // namespace tide

@@ -1,0 +1,9 @@
+#include "platform/ui/Image.h"
+
+namespace tide {
+
+Image::~Image() = default;
+
+TIDE_COMPONENT(Image)
+
+}  // namespace tide

@@ -1,0 +1,9 @@
+#include "platform/ui/Label.h"
+
+namespace tide {
+
+Label::~Label() = default;
+
+TIDE_COMPONENT(Label)
+
+}  // namespace tide

@@ -1,0 +1,70 @@
+#include "platform/ui/LayoutGroup.h"
+
+#include <algorithm>
+
+#include "platform/ui/RectTransform.h"
+
+namespace tide {
+
+UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
+    const int along = vertical_ ? 1 : 0;
+    const int across = 1 - along;
+    const bool shareAlong = vertical_ ? controlChildHeight : controlChildWidth;
+    const bool fillAcross = vertical_ ? controlChildWidth : controlChildHeight;
+
+    const UiRect frame = child.ChildFrame(&gameObject());
+    const UiRect content{frame.min + glm::vec2(padding.left, padding.bottom),
+                         frame.max - glm::vec2(padding.right, padding.top)};
+    const glm::vec2 room = glm::max(content.size(), glm::vec2(0.0f));
+
+    // First pass: how many children take part and how long the run is.
+    int count = 0;
+    float sizes = 0;
+    for (const Transform* t : transform().children()) {
+        const SceneObject& o = t->gameObject();
+        if (!o.activeSelf() || !o.IsAlive()) continue;
+        if (const auto* rt = o.GetComponent<RectTransform>()) {
+            ++count;
+            sizes += std::max(rt->sizeDelta[along], 0.0f);
+        }
+    }
+    if (count == 0) return child.PlaceIn(frame);
+    const float gaps = spacing * static_cast<float>(count - 1);
+    const float share = std::max((room[along] - gaps) / static_cast<float>(count), 0.0f);
+    const float run = (shareAlong ? share * static_cast<float>(count) : sizes) + gaps;
+
+    // Second pass: where this child starts along the run.
+    float offset = 0;
+    float length = -1;
+    for (const Transform* t : transform().children()) {
+        const SceneObject& o = t->gameObject();
+        if (!o.activeSelf() || !o.IsAlive()) continue;
+        const auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) continue;
+        const float own = shareAlong ? share : std::max(rt->sizeDelta[along], 0.0f);
+        if (rt == &child) {
+            length = own;
+            break;
+        }
+        offset += own + spacing;
+    }
+    if (length < 0) return child.PlaceIn(frame);  // not one of ours
+
+    const glm::vec2 align = AlignmentFraction(childAlignment);
+    const float free = room[along] - run;
+    UiRect r;
+    if (vertical_) {
+        const float top = content.max.y - free * (1.0f - align.y) - offset;
+        r.min.y = top - length;
+        r.max.y = top;
+    } else {
+        r.min.x = content.min.x + free * align.x + offset;
+        r.max.x = r.min.x + length;
+    }
+    const float thickness = fillAcross ? room[across] : std::max(child.sizeDelta[across], 0.0f);
+    r.min[across] = content.min[across] + (room[across] - thickness) * align[across];
+    r.max[across] = r.min[across] + thickness;
+    return r;
+}
+
+}  // namespace tide

@@ -1,0 +1,91 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/UiEventSystem.h"
+
+namespace tide {
+
+Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
+
+UiRect RectTransform::ChildFrame(const SceneObject* o) const {
+    for (; o; o = o->transform.parent() ? &o->transform.parent()->gameObject() : nullptr) {
+        if (const auto* rt = o->GetComponent<RectTransform>()) return rt->CanvasRect();
+        if (const auto* c = o->GetComponent<Canvas>()) return c->rect();
+    }
+    return {{0.0f, 0.0f}, scene().engine().System<UiEventSystem>().screenSize()};
+}
+
+UiRect RectTransform::PlaceIn(const UiRect& parent) const {
+    const glm::vec2 lo = parent.min + parent.size() * anchorMin;
+    const glm::vec2 hi = parent.min + parent.size() * anchorMax;
+    const glm::vec2 size = hi - lo + sizeDelta;
+    const glm::vec2 at = lo + (hi - lo) * pivot + anchoredPosition;
+    return {at - size * pivot, at + size * (glm::vec2(1.0f) - pivot)};
+}
+
+UiRect RectTransform::CanvasRect() const {
+    const SceneObject& self = gameObject();
+    if (const auto* c = self.GetComponent<Canvas>()) return c->rect();
+    const Transform* p = transform().parent();
+    if (!p) return PlaceIn(ChildFrame(nullptr));
+    const SceneObject& parent = p->gameObject();
+    if (const auto* group = parent.GetComponent<LayoutGroup>(); group && group->isLive() && self.activeSelf())
+        return group->ChildRect(*this);
+    return PlaceIn(ChildFrame(&parent));
+}
+
+UiRect RectTransform::rect() const {
+    const UiRect r = CanvasRect();
+    const glm::vec2 at = r.min + r.size() * pivot;
+    return {r.min - at, r.max - at};
+}
+
+float RectTransform::screenScale(glm::vec2& screen) const {
+    if (const Canvas* c = canvas()) {
+        screen = c->screenSize();
+        return c->scale();
+    }
+    screen = scene().engine().System<UiEventSystem>().screenSize();
+    return 1.0f;
+}
+
+UiRect RectTransform::ScreenRect() const {
+    glm::vec2 screen;
+    const float s = screenScale(screen);
+    const UiRect r = CanvasRect();
+    return {{r.min.x * s, screen.y - r.max.y * s}, {r.max.x * s, screen.y - r.min.y * s}};
+}
+
+glm::vec2 RectTransform::ScreenPosition() const { return LocalToScreenPoint({0.0f, 0.0f}); }
+
+bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const { return ScreenRect().Contains(screenPoint); }
+
+glm::vec2 RectTransform::ScreenPointToLocal(glm::vec2 screenPoint) const {
+    glm::vec2 screen;
+    const float s = screenScale(screen);
+    const UiRect r = CanvasRect();
+    const glm::vec2 canvasPoint{screenPoint.x / s, (screen.y - screenPoint.y) / s};
+    return canvasPoint - (r.min + r.size() * pivot);
+}
+
+glm::vec2 RectTransform::LocalToScreenPoint(glm::vec2 local) const {
+    glm::vec2 screen;
+    const float s = screenScale(screen);
+    const UiRect r = CanvasRect();
+    const glm::vec2 canvasPoint = r.min + r.size() * pivot + local;
+    return {canvasPoint.x * s, screen.y - canvasPoint.y * s};
+}
+
+glm::vec3 RectTransform::WorldPoint(const CameraView& camera, float depth) const {
+    glm::vec2 screen;
+    screenScale(screen);
+    return ScreenToWorldPoint(camera, ScreenPosition() / screen * camera.screenSize, depth);
+}
+
+RectTransform::~RectTransform() = default;
+
+TIDE_COMPONENT(RectTransform)
+
+}  // namespace tide

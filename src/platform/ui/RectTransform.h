@@ -1,0 +1,92 @@
+#pragma once
+// An anchored rectangle: where a UI element sits inside its parent's rectangle.
+//
+// The anchors are fractions of the parent rectangle (0,0 its lower-left corner, 1,1 its upper-right).
+// With both anchors on one point the element has the size sizeDelta and its pivot sits anchoredPosition
+// away from that point; with anchors apart, the element stretches with the parent and sizeDelta is
+// what it adds to the anchored span (negative: an inset). Precisely, with P the parent rectangle:
+//
+//   anchorLo  = P.min + P.size * anchorMin          anchorHi = P.min + P.size * anchorMax
+//   size      = anchorHi - anchorLo + sizeDelta
+//   pivotAt   = anchorLo + (anchorHi - anchorLo) * pivot + anchoredPosition
+//   rectangle = [pivotAt - size * pivot, pivotAt + size * (1 - pivot)]
+//
+// The parent rectangle is the nearest ancestor's RectTransform, or the canvas itself; objects in
+// between without one pass their parent's rectangle through. A child of a live layout group is
+// placed by the group instead (LayoutGroup.h). A Canvas on the element's own object makes the element
+// the whole canvas. Outside any canvas the parent is the screen at one unit per pixel.
+//
+// Everything is computed on demand from the current fields, so nothing goes stale. Rectangles are
+// axis-aligned: the Transform's rotation and scale do not apply to UI.
+//
+// Units: canvas units with y up (Canvas.h), except where a name says screen (pixels, origin top-left,
+// y down, as Input reports them). Local coordinates are canvas units from the pivot, y up.
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/CameraView.h"
+#include "platform/ui/UiRect.h"
+
+namespace tide {
+
+class Canvas;
+
+class RectTransform : public Component {
+public:
+    // Out of line: code that uses the type also links the file that registers it by name.
+    ~RectTransform() override;
+
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 anchoredPosition{0.0f, 0.0f};
+    glm::vec2 sizeDelta{100.0f, 100.0f};
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("anchorMin", &RectTransform::anchorMin);
+        b.Field("anchorMax", &RectTransform::anchorMax);
+        b.Field("pivot", &RectTransform::pivot);
+        b.Field("anchoredPosition", &RectTransform::anchoredPosition);
+        b.Field("sizeDelta", &RectTransform::sizeDelta);
+    }
+
+    // The canvas this element is laid out on (on its object or an ancestor), or null.
+    Canvas* canvas() const;
+
+    // The element's rectangle in canvas units, from the canvas's lower-left corner.
+    UiRect CanvasRect() const;
+    // The same around the pivot: local coordinates of the corners.
+    UiRect rect() const;
+    glm::vec2 size() const { return CanvasRect().size(); }
+
+    // On screen, in pixels.
+    UiRect ScreenRect() const;
+    glm::vec2 ScreenPosition() const;  // the pivot
+    bool ContainsScreenPoint(glm::vec2 screenPoint) const;
+
+    // A screen point in this element's local coordinates, for a UI drawn directly over the screen
+    // (no camera): canvas units from the pivot, y up. Points outside the rectangle convert too.
+    glm::vec2 ScreenPointToLocal(glm::vec2 screenPoint) const;
+    glm::vec2 LocalToScreenPoint(glm::vec2 local) const;
+
+    // The world point in front of `camera`, `depth` along its forward axis, that appears on screen at
+    // this element's pivot: where a 3D object must be to look as if it sat on the element.
+    // `camera.screenSize` may differ from the UI's screen: the point keeps its fraction of the screen.
+    glm::vec3 WorldPoint(const CameraView& camera, float depth) const;
+
+    // The rectangle the children of `o` are laid out in: its RectTransform's, its canvas's, or those of
+    // its nearest ancestor that has one; the screen when none has. Null means the scene root.
+    UiRect ChildFrame(const SceneObject* o) const;
+
+    // Where the anchors put this element inside `parent` (canvas units).
+    UiRect PlaceIn(const UiRect& parent) const;
+
+private:
+    // Pixels per canvas unit, and the screen size in pixels.
+    float screenScale(glm::vec2& screen) const;
+};
+
+}  // namespace tide

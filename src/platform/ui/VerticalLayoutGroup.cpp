@@ -1,0 +1,9 @@
+#include "platform/ui/VerticalLayoutGroup.h"
+
+namespace tide {
+
+VerticalLayoutGroup::~VerticalLayoutGroup() = default;
+
+TIDE_COMPONENT(VerticalLayoutGroup)
+
+}  // namespace tide
