@@ -213,6 +213,25 @@ struct Codec<bool> {
     static nlohmann::json Write(const bool& v, const WriteContext&) { return v; }
 };
 
+// A bool that lists can hold by element (std::vector<bool> packs its bits and cannot be addressed).
+struct Flag {
+    bool value = false;
+    Flag() = default;
+    Flag(bool b) : value(b) {}
+    operator bool() const { return value; }
+    Flag& operator=(bool b) {
+        value = b;
+        return *this;
+    }
+};
+
+template <>
+struct Codec<Flag> {
+    static std::string Expected() { return Codec<bool>::Expected(); }
+    static void Read(const nlohmann::json& j, Flag& v, ReadContext& c) { Codec<bool>::Read(j, v.value, c); }
+    static nlohmann::json Write(const Flag& v, const WriteContext&) { return v.value; }
+};
+
 template <>
 struct Codec<int> {
     static std::string Expected() { return "a whole number"; }
@@ -291,7 +310,7 @@ struct Codec<E> {
 
 template <class E>
 struct Codec<std::vector<E>> {
-    static_assert(!std::is_same_v<E, bool>, "std::vector<bool> cannot be addressed by element; use std::vector<int>");
+    static_assert(!std::is_same_v<E, bool>, "std::vector<bool> cannot be addressed by element; use std::vector<Flag>");
     using Element = E;
     static constexpr ValueKind kKind = ValueKind::List;
     static std::string Expected() { return "a list"; }
