@@ -1,0 +1,50 @@
+#include "platform/render/Camera.h"
+
+#include <cmath>
+
+#include "platform/log/Log.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace tide {
+
+float Camera::aspect() const {
+    const RenderSystem* r = scene().engine().FindSystem<RenderSystem>();
+    return r ? r->screenAspect() : 540.0f / 960.0f;
+}
+
+Frustum Camera::frustum() const {
+    float fov = fieldOfView, nearClip = nearClipPlane, farClip = farClipPlane, size = orthographicSize;
+    bool bad = false;
+    if (!(fov > 0 && fov < 180)) fov = 60, bad = true;
+    if (!(nearClip > 0) || !std::isfinite(nearClip)) nearClip = 0.3f, bad = true;
+    if (!(farClip > nearClip) || !std::isfinite(farClip)) farClip = nearClip + 1000, bad = true;
+    if (!(size > 0) || !std::isfinite(size)) size = 5, bad = true;
+    if (bad && !warned_) {
+        warned_ = true;
+        Log::Warning(
+            "{}: fieldOfView {} (needs 0..180), near {} (> 0), far {} (> near), orthographicSize {} (> 0): "
+            "using workable values instead",
+            DebugName(), fieldOfView, nearClipPlane, farClipPlane, orthographicSize);
+    }
+    const Transform& t = transform();
+    if (orthographic) return Frustum::Orthographic(t.position(), t.rotation(), size, aspect(), nearClip, farClip);
+    return Frustum::Perspective(t.position(), t.rotation(), fov, aspect(), nearClip, farClip);
+}
+
+Camera* Camera::Main() {
+    Engine* e = Engine::TryCurrent();
+    RenderSystem* r = e ? e->FindSystem<RenderSystem>() : nullptr;
+    return r ? r->viewCamera() : nullptr;
+}
+
+void Camera::OnEnable() { scene().engine().System<RenderSystem>().CameraLive(*this); }
+
+void Camera::OnDisable() {
+    if (RenderSystem* r = scene().engine().FindSystem<RenderSystem>()) r->CameraGone(*this);
+}
+
+TIDE_COMPONENT(Camera)
+
+}  // namespace tide

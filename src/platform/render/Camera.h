@@ -1,0 +1,48 @@
+#pragma once
+// Camera: a perspective (or orthographic) view from its object, looking along the object's +z.
+// Which camera gives the view, and what counts as visible: render/RenderSystem.h.
+
+#include <cstdint>
+
+#include "platform/render/Frustum.h"
+#include "platform/scene/Component.h"
+
+namespace tide {
+
+class Camera : public Behaviour {
+public:
+    float fieldOfView = 60;  // vertical, degrees, in (0, 180)
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    bool orthographic = false;
+    float orthographicSize = 5;  // half the view's height
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("fieldOfView", &Camera::fieldOfView);
+        b.Field("nearClipPlane", &Camera::nearClipPlane);
+        b.Field("farClipPlane", &Camera::farClipPlane);
+        b.Field("orthographic", &Camera::orthographic);
+        b.Field("orthographicSize", &Camera::orthographicSize);
+    }
+
+    // Width / height of the screen it draws on.
+    float aspect() const;
+    // The view volume in world space. Values out of range (a field of view of 0, a far plane before the
+    // near one) are replaced by workable ones, with one warning per camera.
+    Frustum frustum() const;
+    // The camera that gives the view in the running engine, or null.
+    static Camera* Main();
+    // Order in which cameras went live; later is larger. 0 while not live.
+    uint64_t activationOrder() const { return activation_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class RenderSystem;
+    uint64_t activation_ = 0;
+    mutable bool warned_ = false;
+};
+
+}  // namespace tide

@@ -1,0 +1,34 @@
+#pragma once
+// A view volume as six planes facing inward, and the box test that decides what a camera sees.
+// Camera space: the camera at the origin looking along +z, x right, y up (the world's axes).
+
+#include <array>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/render/Bounds.h"
+
+namespace tide {
+
+struct Plane {
+    glm::vec3 normal{0, 0, 1};
+    float d = 0;  // inside where dot(normal, p) + d >= 0
+    float Distance(const glm::vec3& p) const;
+};
+
+struct Frustum {
+    std::array<Plane, 6> planes;  // left, right, bottom, top, near, far
+
+    // Vertical field of view in degrees; aspect is width / height.
+    static Frustum Perspective(const glm::vec3& position, const glm::quat& rotation, float fovDegrees, float aspect,
+                               float nearClip, float farClip);
+    // halfHeight is the orthographic size.
+    static Frustum Orthographic(const glm::vec3& position, const glm::quat& rotation, float halfHeight, float aspect,
+                                float nearClip, float farClip);
+
+    bool Contains(const glm::vec3& point) const;
+    // False only for a box wholly outside one of the planes: cheap, and never misses a box in view.
+    bool Intersects(const Bounds& box) const;
+};
+
+}  // namespace tide

@@ -1,0 +1,70 @@
+#pragma once
+// Cameras, the screen and visibility, without any drawing (the GL back end draws from these).
+//
+// Which camera gives the view
+// ---------------------------
+// The live camera (an enabled Camera on an active object) that went live most recently. The game
+// switches views by activating camera objects: activating one, or enabling its component, makes it
+// the view at once; deactivating or destroying the view hands the view back to the most recently
+// activated of the cameras still live. At a scene load cameras go live in the order of their enable
+// handlers (execution order, then creation order), so the last one made wins. Activating an object
+// that is already active changes nothing.
+//
+// What is visible
+// ---------------
+// The cameras that render a frame are the view camera alone: there is one screen, and a camera
+// drawing into a texture renders when asked, not every frame. A renderer is visible to any camera
+// this frame when it is enabled on an active object, draws something, and its world bounds meet that
+// camera's frustum, both as they stand at the moment of asking. The test is the same headless and on
+// screen, and a camera switched on in an Update counts from that moment.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/Bounds.h"
+#include "platform/render/Frustum.h"
+#include "platform/runtime/EngineSystem.h"
+#include "platform/scene/Ref.h"
+
+namespace tide {
+
+class Camera;
+class Engine;
+
+class RenderSystem : public EngineSystem {
+public:
+    explicit RenderSystem(Engine& engine) : engine_(engine) {}
+
+    Camera* viewCamera() const;
+    // Whether any camera that renders this frame sees the world-space box.
+    bool SeenByAnyCamera(const Bounds& worldBounds);
+
+    // The screen in pixels; 540 x 960 (portrait) until the window says otherwise.
+    void SetScreenSize(int width, int height);
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+    float screenAspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+
+    // Called by cameras as they go live and stop being live.
+    void CameraLive(Camera& camera);
+    void CameraGone(Camera& camera);
+
+private:
+    const Frustum& FrustumOf(const Camera& camera);
+
+    Engine& engine_;
+    std::vector<Ref<Camera>> live_;
+    uint64_t nextOrder_ = 1;
+    int width_ = 540;
+    int height_ = 960;
+    // The last frustum worked out, kept while its camera and its inputs stay the same.
+    struct Cache {
+        uint64_t order = 0;
+        uint32_t pose = 0;
+        float fov = 0, nearClip = 0, farClip = 0, size = 0, aspect = 0;
+        bool ortho = false;
+        Frustum frustum;
+    } cache_;
+};
+
+}  // namespace tide
