@@ -1,0 +1,33 @@
+#include "fx/JumpToTarget.h"
+
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace raft {
+
+void JumpToTarget::Update() {
+    if (!isEnabled) return;
+    isEnabled = false;
+    // Decided now: a prefab set while in the air is not shown.
+    const bool prefabWasEmpty = !prefab;
+    const glm::vec3 end = target->transform.position();
+    jump_ = tide::Tweens().Jump(gameObject(), end, jumpForce, numJumps, jumpDuration);
+    jump_.OnComplete([self = tide::Ref<JumpToTarget>(this), prefabWasEmpty] {
+        if (JumpToTarget* j = self.get()) j->Landed(prefabWasEmpty);
+    });
+}
+
+void JumpToTarget::Landed(bool prefabWasEmpty) {
+    if (!prefabWasEmpty) {
+        if (tide::SceneObject* p = prefab.get())
+            p->SetActive(true);
+        else
+            tide::Log::Error("{}: the prefab to show on landing was destroyed during the jump", DebugName());
+    }
+    tide::Destroy(gameObject());
+}
+
+TIDE_COMPONENT(JumpToTarget)
+
+}  // namespace raft
