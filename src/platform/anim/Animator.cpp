@@ -325,14 +325,16 @@ bool Animator::Holds(const TransitionCondition& c) const {
 
 bool Animator::TryTransitions() {
     const std::string& current = bound_->states[static_cast<std::size_t>(state_)].name;
-    const StateInfo info = currentState();
+    const AnimationClip* clip = ClipOf(state_).get();
+    const float length = clip ? clip->Length() : 0;
+    const float normalizedTime = length > 0 ? time_ / length : 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& t : bound_->transitions) {
             const bool any = t.from.empty();
             if (pass == 0 ? !any : (any || t.from != current)) continue;
             const int to = bound_->FindState(t.to);
             if (to < 0 || (any && to == state_)) continue;
-            if (t.hasExitTime && info.normalizedTime + kSlack < t.exitTime) continue;
+            if (t.hasExitTime && normalizedTime + kSlack < t.exitTime) continue;
             if (!std::all_of(t.conditions.begin(), t.conditions.end(), [&](const auto& c) { return Holds(c); }))
                 continue;
             for (const auto& c : t.conditions) {
