@@ -397,7 +397,12 @@ struct Codec<Ref<T>> {
                std::string(ShortTypeName<T>()) + "\", or null";
     }
     static void Read(const nlohmann::json& j, Ref<T>& v, ReadContext& c) {
-        static constexpr auto accepts = [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; };
+        static constexpr auto accepts = [](const Component& x) {
+            if constexpr (std::is_same_v<T, Component>)
+                return true;  // any component will do
+            else
+                return dynamic_cast<const T*>(&x) != nullptr;
+        };
         Component* target = ReadComponentRef(j, c, {ShortTypeName<T>(), +accepts});
         v = Ref<T>(dynamic_cast<T*>(target));
     }

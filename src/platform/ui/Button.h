@@ -32,7 +32,7 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::string pressedSprite;
     Ref<Image> targetImage;
-    Ref<Behaviour> onClickTarget;
+    Ref<Component> onClickTarget;
     std::string onClickOperation;
 
     template <class B>
