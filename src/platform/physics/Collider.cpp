@@ -1,0 +1,137 @@
+#include "platform/physics/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld3D.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace tide {
+namespace {
+
+// Shapes never shrink below this, so a collider scaled to nothing stays a valid (tiny) shape.
+constexpr float kMinExtent = 1e-4f;
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+}  // namespace
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (world_) world_->Forget(*this);
+}
+
+void Collider::OnEnable() { scene().engine().System<PhysicsWorld3D>().Add(*this); }
+
+void Collider::OnDisable() {
+    if (world_) world_->Remove(*this);
+}
+
+float Collider::Checked(float value, const char* field, float min) const {
+    if (std::isfinite(value) && value >= min) return value;
+    Log::Error("{}: {} is {}; it must be a number of at least {}, so {} is used", DebugName(), field, value, min, min);
+    return min;
+}
+
+void Collider::ShapePose(glm::vec3& origin, glm::quat& rotation) const {
+    const Transform& t = transform();
+    origin = t.TransformPoint(center);
+    rotation = t.rotation();
+}
+
+bool Collider::Sync(bool& filterChanged) {
+    const uint32_t version = transform().poseVersion();
+    const glm::vec4 fields = ShapeFields();
+    const bool trigger = triggerShape();
+    filterChanged = synced_ && trigger != builtTrigger_;
+    builtTrigger_ = trigger;
+    if (synced_ && version == poseVersion_ && fields == builtFields_ && center == builtCenter_) return false;
+
+    const glm::vec3 scale = transform().lossyScale();
+    if (!synced_ || fields != builtFields_ || scale != builtScale_) RebuildShape(fields, scale);
+    glm::vec3 origin;
+    glm::quat rotation;
+    ShapePose(origin, rotation);
+    if (Finite(origin) && Finite(rotation)) {
+        poseWarned_ = false;
+        object_->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                                               btVector3(origin.x, origin.y, origin.z)));
+    } else if (!poseWarned_) {
+        poseWarned_ = true;
+        Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "
+                   "stays where it was",
+                   DebugName());
+    }
+    poseVersion_ = version;
+    builtCenter_ = center;
+    synced_ = true;
+    return true;
+}
+
+void Collider::RebuildShape(const glm::vec4& fields, const glm::vec3& scale) {
+    Shape s = BuildShape(fields, scale);
+    s.extent = glm::max(s.extent, glm::vec3(kMinExtent));
+    builtFields_ = fields;
+    builtScale_ = scale;
+    if (shape_ && s == built_) return;
+    built_ = s;
+    std::unique_ptr<btCollisionShape> shape;
+    switch (s.kind) {
+        case Shape::Kind::Box:
+            shape = std::make_unique<btBoxShape>(btVector3(s.extent.x, s.extent.y, s.extent.z));
+            break;
+        case Shape::Kind::Sphere:
+            shape = std::make_unique<btSphereShape>(s.extent.x);
+            break;
+        case Shape::Kind::Capsule: {
+            // Bullet measures the straight part between the caps.
+            const float radius = s.extent.x;
+            const float straight = std::max(s.extent.y - 2 * radius, 0.0f);
+            if (s.axis == 0)
+                shape = std::make_unique<btCapsuleShapeX>(radius, straight);
+            else if (s.axis == 2)
+                shape = std::make_unique<btCapsuleShapeZ>(radius, straight);
+            else
+                shape = std::make_unique<btCapsuleShape>(radius, straight);
+            break;
+        }
+    }
+    if (!object_) {
+        object_ = std::make_unique<btCollisionObject>();
+        object_->setUserPointer(this);
+        // Nothing here is simulated: the world only detects overlaps and answers queries.
+        object_->setCollisionFlags(object_->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    object_->setCollisionShape(shape.get());
+    shape_ = std::move(shape);  // the old shape goes only after Bullet lets go of it
+    if (world_ && inWorld()) world_->ShapeReplaced(*this);
+}
+
+bool Collider::Contains(const glm::vec3& worldPoint) const {
+    if (!object_ || !inWorld()) return false;
+    const btVector3 p = object_->getWorldTransform().invXform(btVector3(worldPoint.x, worldPoint.y, worldPoint.z));
+    const glm::vec3 local(p.x(), p.y(), p.z());
+    switch (built_.kind) {
+        case Shape::Kind::Box:
+            return std::fabs(local.x) <= built_.extent.x && std::fabs(local.y) <= built_.extent.y &&
+                   std::fabs(local.z) <= built_.extent.z;
+        case Shape::Kind::Sphere:
+            return glm::dot(local, local) <= built_.extent.x * built_.extent.x;
+        case Shape::Kind::Capsule: {
+            const float radius = built_.extent.x;
+            const float half = std::max(built_.extent.y * 0.5f - radius, 0.0f);
+            glm::vec3 q = local;
+            q[built_.axis] -= std::clamp(q[built_.axis], -half, half);
+            return glm::dot(q, q) <= radius * radius;
+        }
+    }
+    return false;
+}
+
+}  // namespace tide

@@ -1,0 +1,99 @@
+#pragma once
+// Collider: a 3D shape on a scene object. It follows the object's world pose (position, rotation and
+// scale, through its parents) and takes part in physics while it is live (enabled, on an active
+// object). A trigger collider (isTrigger) reports whatever overlaps it; a solid one stops the
+// character controller and ray casts, and sets off triggers. When the handlers run and what a
+// disabled or destroyed collider does to its contacts: see PhysicsWorld3D.
+//
+// Shape fields (size, radius, center, ...) may change at any time; the world picks the change up
+// at the next physics step or query. A bad value (negative, not a number) is logged once and
+// clamped, and the collider goes on with the clamped shape.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/scene/Component.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace tide {
+
+class PhysicsWorld3D;
+
+class Collider : public Behaviour {
+public:
+    glm::vec3 center{0};  // the shape's centre in the object's local space
+    bool isTrigger = false;
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("center", &Collider::center);
+        b.Field("isTrigger", &Collider::isTrigger);
+    }
+
+    Collider();
+    ~Collider() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // In a physics world now (live, and not destroyed since).
+    bool inWorld() const { return index_ >= 0; }
+    // Whether a world point lies inside the shape as the world last placed it (false outside a world).
+    bool Contains(const glm::vec3& worldPoint) const;
+
+protected:
+    // The shape in world units. Box: `extent` holds half extents. Sphere: extent.x is the radius.
+    // Capsule: extent.x is the radius, extent.y the whole height (caps included), `axis` its axis.
+    struct Shape {
+        enum class Kind : uint8_t { Box, Sphere, Capsule };
+        Kind kind = Kind::Box;
+        int axis = 1;  // 0 x, 1 y, 2 z
+        glm::vec3 extent{0};
+        bool operator==(const Shape&) const = default;
+    };
+    // The derived type's shape fields, packed, so that a change is seen by comparing them.
+    virtual glm::vec4 ShapeFields() const = 0;
+    // The shape from those fields and the object's world scale; bad values logged through Checked.
+    virtual Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const = 0;
+    // Where the shape sits in the world. By default the object's pose, with `center` in local space.
+    virtual void ShapePose(glm::vec3& origin, glm::quat& rotation) const;
+    // A trigger only when isTrigger says so; the character controller is always solid.
+    virtual bool triggerShape() const { return isTrigger; }
+
+    // `value` when it is a number of at least `min`; otherwise logs an error naming `field` and gives `min`.
+    float Checked(float value, const char* field, float min) const;
+
+    btCollisionObject* bulletObject() const { return object_.get(); }
+    PhysicsWorld3D* world() const { return world_; }
+
+private:
+    friend class PhysicsWorld3D;
+
+    // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
+    // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped.
+    bool Sync(bool& filterChanged);
+    void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
+
+    std::unique_ptr<btCollisionObject> object_;
+    std::unique_ptr<btCollisionShape> shape_;
+    PhysicsWorld3D* world_ = nullptr;
+    Shape built_;
+    glm::vec4 builtFields_{-1};
+    glm::vec3 builtCenter_{0};
+    glm::vec3 builtScale_{0};
+    uint32_t poseVersion_ = 0;
+    uint32_t id_ = 0;         // unique among the colliders the world has seen
+    int32_t index_ = -1;      // position in the world's list, or -1
+    uint32_t contacts_ = 0;   // contacts in the world's table that name this collider
+    bool builtTrigger_ = false;
+    bool synced_ = false;
+    bool poseWarned_ = false;
+};
+
+}  // namespace tide

@@ -1,0 +1,138 @@
+#pragma once
+// The 3D physics world: Bullet's collision world, used for overlaps and queries only (nothing is
+// simulated in 3D). The engine makes one on first use (Engine::System<PhysicsWorld3D>()); colliders
+// join it while they are live.
+//
+// Contacts
+// --------
+// - A contact is a pair of colliders on different objects, at least one of them a trigger, whose
+//   shapes overlap after a physics step. Two colliders on one object are two contacts with whatever
+//   they overlap. Solid against solid makes no contact (only the character controller and queries
+//   care about solids).
+// - After each step, and never during Bullet's own work, the world hands out, in this order: exits of
+//   colliders destroyed since the last step, then OnTriggerEnter for new contacts and OnTriggerStay
+//   for those that went on (in the order Bullet found them), then OnTriggerExit for pairs that stopped
+//   overlapping. Each handler goes to every live component on the collider's object, with the other
+//   collider; the two objects' components are called one object after the other.
+// - A collider that is disabled, whose object is deactivated, or that is destroyed leaves at once and
+//   ends its contacts: OnTriggerExit goes to the live components on the other side, and to those on
+//   its own side only when its object is still active and alive (a disabled collider next to live
+//   behaviours). That happens inside SetEnabled/SetActive, or, for a destroyed collider, at whichever
+//   comes first of the next step and the end-of-frame destruction; a destroyed collider is out of
+//   every query from the moment Destroy is called. An exit is only ever sent after its enter.
+// - Handlers may enable, disable, move and destroy anything; what they end is exited after the
+//   handler returns, what they start is found at the next step.
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/CapsuleMover.h"
+#include "platform/physics/PairTable.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/EngineSystem.h"
+
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btCollisionWorld;
+
+namespace tide {
+
+class Engine;
+class Collider;
+class Component;
+
+class PhysicsWorld3D : public EngineSystem {
+public:
+    explicit PhysicsWorld3D(Engine& engine);
+    ~PhysicsWorld3D() override;
+    PhysicsWorld3D(const PhysicsWorld3D&) = delete;
+    PhysicsWorld3D& operator=(const PhysicsWorld3D&) = delete;
+
+    void PhysicsStep(float step) override;
+
+    // The first collider hit by a ray from `origin` along `direction`, within `maxDistance` (infinity:
+    // no limit). A collider the ray starts inside is not hit. Sees the transforms as they are now.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+                 QueryTriggers triggers = QueryTriggers::Ignore);
+    // Copies every collider's pose and shape from its transform and fields now (queries do it).
+    void SyncTransforms();
+
+    std::size_t colliderCount() const { return colliders_.size(); }
+    std::size_t contactCount() const { return table_.size(); }
+
+    // ---- for the colliders and the character controller ----
+    void Add(Collider& c);
+    // Leaves the world and ends the collider's contacts with exit handlers.
+    void Remove(Collider& c);
+    // The collider is being freed: it leaves without handlers and nothing pending names it any more.
+    void Forget(Collider& c);
+    void ShapeReplaced(Collider& c);
+    // Sweeps `mover`'s shape (its rotation kept) from `from` to `to` against live solid colliders other
+    // than itself; the nearest surface it moves into.
+    bool SweepSolid(const Collider& mover, const glm::vec3& from, const glm::vec3& to, CapsuleMover::Contact& hit,
+                    float& distance);
+    // Way out of the deepest overlap of `mover`'s shape placed at `at` with live solid colliders.
+    bool PenetrationOut(const Collider& mover, const glm::vec3& at, glm::vec3& pushOut);
+    // The first live solid collider other than `self` on the segment from `from` to `to`.
+    bool RaySolid(const Collider& self, const glm::vec3& from, const glm::vec3& to, CapsuleMover::Contact& hit);
+    // Puts `c`'s shape at `origin` now (the controller after a move).
+    void Place(Collider& c, const glm::vec3& origin);
+
+private:
+    struct Contact {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        uint64_t key = 0;
+        uint32_t serial = 0;  // 0: a free slot
+        uint64_t lastStep = 0;
+        bool entered = false;
+    };
+    enum class EventKind : uint8_t { Enter, Stay, Exit };
+    struct Event {
+        EventKind kind;
+        Collider* a;
+        Collider* b;
+        uint32_t slot;
+        uint32_t serial;
+    };
+    struct OverlapFilter;
+
+    void SyncAll(bool removeDead);
+    void Touch(Collider& a, Collider& b);
+    void EndContact(uint32_t slot, bool sendExit);
+    void Dispatch();
+    void Deliver(const Event& e);
+    void Send(Collider& a, Collider& b, void (Component::*handler)(Collider&), const char* name);
+    bool SendTo(Collider& self, Collider& other, void (Component::*handler)(Collider&), const char* name);
+    void AddToBullet(Collider& c);
+
+    Engine& engine_;
+    std::unique_ptr<btCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<OverlapFilter> filter_;
+    std::unique_ptr<btCollisionWorld> world_;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Collider*> doomed_;
+    uint32_t nextId_ = 0;
+
+    std::vector<Contact> contacts_;
+    std::vector<uint32_t> freeSlots_;
+    PairTable table_;
+    uint32_t nextSerial_ = 0;
+    uint64_t step_ = 0;
+
+    std::vector<Event> events_;
+    bool stepping_ = false;
+    bool dispatching_ = false;
+    // The pair whose handlers are running, and whether one of them was freed meanwhile.
+    Collider* sending_[2] = {nullptr, nullptr};
+    bool sendingGone_ = false;
+};
+
+}  // namespace tide

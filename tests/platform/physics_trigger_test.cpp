@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld3D.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace tide {
+namespace {
+
+std::vector<std::string> g_events;
+
+// Logs "object enter|stay|exit other" for every trigger handler it receives.
+class TriggerLog : public Behaviour {
+public:
+    void OnTriggerEnter(Collider& c) override { Note("enter", c); }
+    void OnTriggerStay(Collider& c) override { Note("stay", c); }
+    void OnTriggerExit(Collider& c) override { Note("exit", c); }
+
+private:
+    void Note(const char* what, Collider& c) { g_events.push_back(gameObject().name + " " + what + " " + c.gameObject().name); }
+};
+
+class PhysicsTriggerTest : public test::EngineTest {
+protected:
+    // 50 frames a second: exactly one physics step per frame.
+    HeadlessDriver steps{engine, 50};
+
+    void SetUp() override { g_events.clear(); }
+    std::vector<std::string> Take() { return std::exchange(g_events, {}); }
+    void Steps(int n) { steps.RunFrames(n); }
+
+    // A 2x2x2 trigger volume at the origin.
+    SceneObject& Zone() {
+        SceneObject& z = Make("Zone");
+        auto& box = z.AddComponent<BoxCollider>();
+        box.size = {2, 2, 2};
+        box.isTrigger = true;
+        z.AddComponent<TriggerLog>();
+        return z;
+    }
+    // A solid ball of radius 0.25.
+    SceneObject& Fish(const glm::vec3& at, const std::string& name = "Fish") {
+        SceneObject& f = Make(name);
+        f.transform.SetPosition(at);
+        f.AddComponent<SphereCollider>().radius = 0.25f;
+        f.AddComponent<TriggerLog>();
+        return f;
+    }
+};
+
+TEST_F(PhysicsTriggerTest, EnterOnceStayEveryStepExitOnLeaving) {
+    Zone();
+    SceneObject& fish = Fish({5, 0, 0});
+    Steps(2);
+    EXPECT_TRUE(Take().empty());
+
+    fish.transform.SetPosition({0.5f, 0, 0});
+    EXPECT_TRUE(Take().empty()) << "nothing happens until the next physics step";
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+    Steps(3);
+    std::vector<std::string> stays;
+    for (int i = 0; i < 3; ++i) stays.insert(stays.end(), {"Zone stay Fish", "Fish stay Zone"});
+    EXPECT_EQ(Take(), stays);
+
+    fish.transform.SetPosition({1.2f, 0, 0});  // still over the face at x = 1
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Fish", "Fish stay Zone"}));
+    fish.transform.SetPosition({1.2f, 0, 0.1f});
+    fish.transform.SetPosition({1.2f, 0, 0});  // moved and back: still one contact
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Fish", "Fish stay Zone"}));
+
+    fish.transform.SetPosition({1.2f, 3, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish", "Fish exit Zone"}));
+    Steps(2);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 0u);
+}
+
+TEST_F(PhysicsTriggerTest, SolidsNeverMakeContactsWithEachOtherAndOneObjectsCollidersNeverMeet) {
+    Fish({0, 0, 0}, "A");
+    Fish({0.1f, 0, 0}, "B");
+    SceneObject& both = Make("Both");
+    both.AddComponent<TriggerLog>();
+    both.AddComponent<BoxCollider>().isTrigger = true;
+    both.AddComponent<SphereCollider>();
+    both.transform.SetPosition({10, 0, 0});
+    Steps(2);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(PhysicsTriggerTest, TwoCollidersOnOneObjectAreTwoContacts) {
+    Zone();
+    SceneObject& fish = Fish({0, 0, 0});
+    fish.AddComponent<BoxCollider>().size = {0.2f, 0.2f, 0.2f};
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone", "Zone enter Fish",
+                                                "Fish enter Zone"}));
+    fish.GetComponent<SphereCollider>()->SetEnabled(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish", "Fish exit Zone"}));
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Fish", "Fish stay Zone"}));
+}
+
+TEST_F(PhysicsTriggerTest, TriggersMeetTriggersAndEveryShapeFollowsItsTransform) {
+    SceneObject& zone = Zone();
+    // A trigger capsule lying along x, on a child of a scaled and turned parent.
+    SceneObject& parent = Make("Parent");
+    parent.transform.SetPosition({0, 10, 0});
+    parent.transform.SetLocalScale({1, 1, 3});
+    parent.transform.SetLocalEulerAngles({0, 90, 0});  // the parent's z now runs along world x
+    SceneObject& child = Make("Stick", &parent);
+    auto& stick = child.AddComponent<CapsuleCollider>();
+    stick.direction = 2;
+    stick.height = 1;  // 3 units long in the world, along world x
+    stick.radius = 0.1f;
+    stick.isTrigger = true;
+    child.AddComponent<TriggerLog>();
+    Steps(1);
+    EXPECT_TRUE(Take().empty());
+
+    // The stick spans 1.5 either side of its centre: from x = 2.45 it reaches 0.95, inside the zone
+    // (x up to 1); from 2.55 it stops at 1.05.
+    parent.transform.SetPosition({2.45f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Stick", "Stick enter Zone"}));
+    parent.transform.SetPosition({2.55f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Stick", "Stick exit Zone"}));
+
+    // Scaling the zone's object reaches the stick again.
+    zone.transform.SetLocalScale({1.2f, 1, 1});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Stick", "Stick enter Zone"}));
+    // So does growing the box itself.
+    zone.transform.SetLocalScale({1, 1, 1});
+    zone.GetComponent<BoxCollider>()->size = {2.5f, 2, 2};
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Stick", "Stick stay Zone"}));
+}
+
+// How a contact may end, and what each side hears.
+struct Ending {
+    const char* name;
+    void (*end)(SceneObject& zone, SceneObject& fish);
+    bool atOnce;  // the exits arrive inside the call, before any further frame
+    std::vector<std::string> exits;
+};
+void PrintTo(const Ending& p, std::ostream* os) { *os << p.name; }
+
+class PhysicsTriggerEndingTest : public PhysicsTriggerTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(PhysicsTriggerEndingTest, EndsItsContactsWithExitsAndNoMoreStays) {
+    const Ending& e = GetParam();
+    SceneObject& zone = Zone();
+    SceneObject& fish = Fish({0, 0, 0});
+    Steps(2);
+    Take();
+
+    e.end(zone, fish);
+    if (e.atOnce) {
+        EXPECT_EQ(Take(), e.exits);
+        Steps(3);
+        EXPECT_TRUE(Take().empty());
+    } else {
+        EXPECT_TRUE(Take().empty());
+        Steps(1);  // the destruction happens at the end of this frame
+        EXPECT_EQ(Take(), e.exits);
+        Steps(2);
+        EXPECT_TRUE(Take().empty());
+    }
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsTriggerEndingTest,
+    ::testing::Values(
+        Ending{"FishColliderDisabled", [](SceneObject&, SceneObject& f) { f.GetComponent<SphereCollider>()->SetEnabled(false); },
+               true, {"Zone exit Fish", "Fish exit Zone"}},
+        Ending{"ZoneColliderDisabled", [](SceneObject& z, SceneObject&) { z.GetComponent<BoxCollider>()->SetEnabled(false); },
+               true, {"Zone exit Fish", "Fish exit Zone"}},
+        Ending{"FishDeactivated", [](SceneObject&, SceneObject& f) { f.SetActive(false); }, true, {"Zone exit Fish"}},
+        Ending{"ZoneDeactivated", [](SceneObject& z, SceneObject&) { z.SetActive(false); }, true, {"Fish exit Zone"}},
+        Ending{"FishDestroyed", [](SceneObject&, SceneObject& f) { Destroy(f); }, false, {"Zone exit Fish"}},
+        Ending{"ZoneColliderDestroyed", [](SceneObject& z, SceneObject&) { Destroy(*z.GetComponent<BoxCollider>()); },
+               false, {"Zone exit Fish", "Fish exit Zone"}},
+        Ending{"ZoneIsTriggerCleared", [](SceneObject& z, SceneObject&) { z.GetComponent<BoxCollider>()->isTrigger = false; },
+               false, {"Zone exit Fish", "Fish exit Zone"}}),
+    [](const ::testing::TestParamInfo<Ending>& i) { return std::string(i.param.name); });
+
+TEST_F(PhysicsTriggerTest, DestroyedBetweenStepsExitsAtTheEndOfThatFrame) {
+    Zone();
+    SceneObject& fish = Fish({0, 0, 0});
+    Steps(1);
+    Take();
+    Destroy(fish);
+    engine.Frame(0.001f);  // too short for a physics step: the end-of-frame destruction ends the contact
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish"}));
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 0u);
+}
+
+// Catches what enters: switches the other collider off from inside its enter handler, as a fish
+// catcher does, and destroys the object when it is tagged "Doomed".
+class Catcher : public Behaviour {
+public:
+    void OnTriggerEnter(Collider& c) override {
+        c.SetEnabled(false);
+        if (c.gameObject().CompareTag("Doomed")) Destroy(c.gameObject());
+    }
+};
+
+class Thrower : public Behaviour {
+public:
+    void OnTriggerEnter(Collider&) override { throw ContentError("broken handler"); }
+};
+
+TEST_F(PhysicsTriggerTest, HandlersMayEndContactsWhileTheyAreHandedOut) {
+    SceneObject& zone = Zone();
+    zone.AddComponent<Catcher>();
+    Fish({0, 0, 0}, "A");
+    Fish({0.2f, 0, 0}, "B").tag = "Doomed";
+    Steps(1);
+    auto about = [](const std::vector<std::string>& all, const std::string& fish) {
+        std::vector<std::string> out;
+        for (const std::string& e : all)
+            if (e.find(fish) != std::string::npos) out.push_back(e);
+        return out;
+    };
+    const std::vector<std::string> all = Take();
+    // A hears its enter (the pair was already being handed out), then the exit its capture caused;
+    // B is destroyed in the zone's handler and hears nothing.
+    EXPECT_EQ(about(all, "A"), (std::vector<std::string>{"Zone enter A", "A enter Zone", "Zone exit A", "A exit Zone"}));
+    EXPECT_EQ(about(all, "B"), (std::vector<std::string>{"Zone enter B", "Zone exit B"}));
+    Steps(2);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 0u);
+}
+
+TEST_F(PhysicsTriggerTest, ThrowingHandlerIsLoggedAndTheOthersStillHear) {
+    SceneObject& zone = Zone();
+    zone.AddComponent<Thrower>();
+    zone.AddComponent<TriggerLog>();
+    Fish({0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Zone enter Fish", "Fish enter Zone"}));
+    EXPECT_EQ(log.Count(LogLevel::Error, "broken handler"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "OnTriggerEnter"), 1);
+}
+
+TEST_F(PhysicsTriggerTest, DisabledBehavioursDoNotHearButTheirColliderStillCounts) {
+    SceneObject& zone = Zone();
+    zone.GetComponent<TriggerLog>()->SetEnabled(false);
+    Fish({0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Fish enter Zone"}));
+    zone.GetComponent<TriggerLog>()->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Fish", "Fish stay Zone"}));
+}
+
+TEST_F(PhysicsTriggerTest, ReenabledColliderEntersAfresh) {
+    Zone();
+    SceneObject& fish = Fish({0, 0, 0});
+    Steps(1);
+    Take();
+    fish.SetActive(false);
+    fish.SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish"}));
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+}
+
+TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {
+    Zone();
+    SceneObject& fish = Fish({0, 0, 0});
+    fish.GetComponent<SphereCollider>()->radius = -3;
+    Steps(3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "/Fish:SphereCollider: radius is -3"), 1);
+    // A point-sized ball inside the zone still counts.
+    EXPECT_EQ(Take().front(), "Zone enter Fish");
+}
+
+}  // namespace
+}  // namespace tide
