@@ -11,37 +11,46 @@ void TaskController::RunOnMainThread(std::function<void()> action, int FramesSki
 }
 
 void TaskController::RunOnBackground(std::function<void()> action) {
-    ReapFinished();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([action = std::move(action), done] {
-        action();
-        done->store(true, std::memory_order_release);
-    });
-    std::lock_guard lock(workersLock_);
-    workers_.push_back({std::move(t), std::move(done)});
+    std::lock_guard lock(workLock_);
+    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    work_.push_back(std::move(action));
+    workChanged_.notify_all();
 }
 
-void TaskController::ReapFinished() {
-    std::lock_guard lock(workersLock_);
-    for (std::size_t i = 0; i < workers_.size();) {
-        if (workers_[i].done->load(std::memory_order_acquire)) {
-            workers_[i].thread.join();
-            workers_[i] = std::move(workers_.back());
-            workers_.pop_back();
-        } else {
-            ++i;
+void TaskController::Work() {
+    std::unique_lock lock(workLock_);
+    for (;;) {
+        workChanged_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+        if (work_.empty()) return;  // stopping, nothing left
+        std::function<void()> action = std::move(work_.front());
+        work_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        try {
+            action();
+        } catch (const std::exception& e) {
+            tide::Log::Error("background work failed: {}", e.what());
+        } catch (...) {
+            tide::Log::Error("background work failed");
         }
+        lock.lock();
+        busy_ = false;
+        workChanged_.notify_all();
     }
 }
 
 void TaskController::WaitForBackground() {
-    std::vector<Worker> all;
+    std::unique_lock lock(workLock_);
+    workChanged_.wait(lock, [this] { return work_.empty() && !busy_; });
+}
+
+TaskController::~TaskController() {
     {
-        std::lock_guard lock(workersLock_);
-        all.swap(workers_);
+        std::lock_guard lock(workLock_);
+        stopping_ = true;
+        workChanged_.notify_all();
     }
-    for (Worker& w : all)
-        if (w.thread.joinable()) w.thread.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 std::size_t TaskController::pendingCount() {

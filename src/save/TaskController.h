@@ -1,9 +1,10 @@
 #pragma once
 // A small queue that runs work on the main thread a number of frames after any thread hands it in,
-// and runs work on a new background thread. The save manager converts its document to text in the
-// background and hands the storing back here.
+// and runs work in the background. The save manager converts its document to text in the background
+// and hands the storing back here. Background work runs on one worker thread per controller, made on
+// first use: handing work over costs a lock, not a thread start, and no work outlives the controller.
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,32 +27,32 @@ public:
 
     // Any thread. Runs `action` on the main thread in the (FramesSkip + 1)-th pass that sees it.
     void RunOnMainThread(std::function<void()> action, int FramesSkip);
-    // Any thread. Starts `action` on a new thread of its own.
+    // Any thread. Runs `action` on the background worker, in hand-in order.
     void RunOnBackground(std::function<void()> action);
-    // Waits for every background action started here (on destruction and on quit, so no thread outlives
-    // the objects its work refers to).
+    // Waits until every background action handed in so far has run (on destruction and on quit, so no
+    // work outlives the objects it refers to).
     void WaitForBackground();
 
     void Update() override { RunActions(); }
     void OnDestroy() override { WaitForBackground(); }
-    ~TaskController() override { WaitForBackground(); }
+    ~TaskController() override;
 
     std::size_t pendingCount();
 
 private:
     void RunActions();
-    void ReapFinished();
+    void Work();
 
     std::recursive_mutex lockObject;
     // A deque keeps the running task in place while its action appends more.
     std::deque<TaskToRun> lstAct;
 
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex workersLock_;
-    std::vector<Worker> workers_;
+    std::mutex workLock_;
+    std::condition_variable workChanged_;
+    std::deque<std::function<void()>> work_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 }  // namespace SaveManager
