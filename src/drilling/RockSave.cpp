@@ -18,11 +18,16 @@ void RockSave::Awake() { Framework::AddListener(this); }
 void RockSave::Save() { Framework::SetDirty(this, false); }
 
 void RockSave::SaveState(SaveManager::SavedEntityData& data) {
-    nlohmann::json hidden = nlohmann::json::array();
+    // A JSON array without spaces, written by hand: every dirty rock writes it at each save.
+    std::string hidden = "[";
     const auto& children = transform().children();
     for (std::size_t i = 0; i < children.size(); ++i)
-        if (!children[i]->gameObject().activeSelf()) hidden.push_back(i);
-    data.SetValue("rock", hidden.dump());
+        if (!children[i]->gameObject().activeSelf()) {
+            if (hidden.size() > 1) hidden += ',';
+            hidden += std::to_string(i);
+        }
+    hidden += ']';
+    data.SetValue("rock", std::move(hidden));
 }
 
 void RockSave::LoadSavedState(SaveManager::SavedEntityData& data) {

@@ -11,14 +11,14 @@ namespace SaveManager {
 using nlohmann::ordered_json;
 
 SavedEntityData* SaveData::Find(std::string_view id) {
-    for (auto& [key, record] : entities)
-        if (key == id) return record.get();
-    return nullptr;
+    auto it = index_.find(std::string(id));
+    return it == index_.end() ? nullptr : it->second;
 }
 
 SavedEntityData& SaveData::Add(const std::string& id) {
     if (SavedEntityData* existing = Find(id)) return *existing;
     entities.emplace_back(id, std::make_unique<SavedEntityData>());
+    index_.emplace(id, entities.back().second.get());
     return *entities.back().second;
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,10 +17,17 @@ namespace SaveManager {
 
 class SaveData {
 public:
+    // In the order ids were first added. Add records through Add, which keeps the index.
     std::vector<std::pair<std::string, std::unique_ptr<SavedEntityData>>> entities;
 
     SavedEntityData* Find(std::string_view id);
     SavedEntityData& Add(const std::string& id);
+
+private:
+    // Every save looks up each entity's record; with hundreds of rocks a scan would dominate.
+    std::unordered_map<std::string, SavedEntityData*> index_;
+
+public:
 
     std::string ToJson() const;
     // Null with `error` set when the text is not a document of this shape (untrusted input: size,

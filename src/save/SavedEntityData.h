@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <string_view>
 
 namespace SaveManager {
@@ -21,6 +22,7 @@ public:
     void SetValue(std::string_view key, int32_t value) { Put(key, value); }
     void SetValue(std::string_view key, double value) { Put(key, value); }
     void SetValue(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+    void SetValue(std::string_view key, std::string&& value) { Put(key, std::move(value)); }
     void SetValue(std::string_view key, const char* value) { Put(key, std::string(value)); }
 
     bool GetValue(std::string_view key, bool defaultValue) const;
@@ -35,9 +37,21 @@ public:
     static int TakeConversionFailures();
 
 private:
+    // Writes in place where the key already holds a value of the same kind: a save rewrites every key
+    // of a dirty entity, and this keeps that free of allocations.
     template <class V>
     void Put(std::string_view key, V&& value) {
-        data[std::string(key)] = std::forward<V>(value);
+        auto it = data.find(key);
+        if (it == data.end()) {
+            data.emplace(std::string(key), std::forward<V>(value));
+        } else if constexpr (std::is_same_v<std::decay_t<V>, std::string>) {
+            if (it->is_string())
+                it->template get_ref<std::string&>() = std::forward<V>(value);
+            else
+                *it = std::forward<V>(value);
+        } else {
+            *it = std::forward<V>(value);
+        }
     }
     const nlohmann::ordered_json* Find(std::string_view key) const;
 };
