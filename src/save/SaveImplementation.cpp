@@ -51,12 +51,37 @@ void SaveImplementation::OnSaveData(SaveData& document) {
     }
 }
 
-std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why) {
+namespace {
+std::string Stamp() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return stamp;
+}
+}  // namespace
+
+std::string DocumentPath(const std::string& saveKey) { return tide::Settings().folder() + "/" + saveKey + ".json"; }
+
+bool KeepFileAside(const std::string& path, const std::string& why) {
+    tide::FileSystem& fs = tide::Settings().fileSystem();
+    std::string aside = fmt::format("{}.unreadable-{}", path, Stamp());
+    for (int n = 2; fs.Exists(aside); ++n) aside = fmt::format("{}.unreadable-{}-{}", path, Stamp(), n);
+    const tide::FsStatus moved = fs.Rename(path, aside);
+    if (moved.ok())
+        tide::Log::Error("the saved game in '{}' could not be used ({}); it is kept unchanged as '{}' and play goes "
+                         "on from a new save",
+                         path, why, aside);
+    else
+        tide::Log::Error("the saved game in '{}' could not be used ({}) nor moved aside ({}); it is left as it is "
+                         "and this session's progress is not saved over it",
+                         path, why, moved.error);
+    return moved.ok();
+}
+
+std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why) {
+    const std::string stamp = Stamp();
     std::string key = fmt::format("{}.unreadable-{}", saveKey, stamp);
     for (int n = 2; tide::Settings().HasKey(key); ++n) key = fmt::format("{}.unreadable-{}-{}", saveKey, stamp, n);
     tide::Settings().SetString(key, text);

@@ -5,9 +5,14 @@
 // and stored on the main thread through the task queue). A change made just before the application
 // quits is written on quit.
 //
-// A stored text that cannot be read, or that holds values the listeners cannot use, is kept under a
-// second key ("save_data.unreadable-<UTC time>", named in the one error logged) so the next save
-// cannot overwrite the player's progress; play goes on from defaults.
+// With the location PersistentDataFolder the document is its own file beside the stored settings,
+// "<data folder>/save_data.json", written crash-safely (temporary file, flush, rename, flush of the
+// folder) by a background writer.
+//
+// A stored text that cannot be read, or that holds values the listeners cannot use, is kept aside
+// (under a second key "save_data.unreadable-<UTC time>", or as the file renamed to
+// "save_data.json.unreadable-<UTC time>"), named in the one error logged, so the next save cannot
+// overwrite the player's progress; play goes on from defaults.
 
 #include <ctime>
 #include <memory>
@@ -21,6 +26,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/SettingsSystem.h"
+#include "platform/storage/SettingsWriter.h"
 #include "save/SavedEntity.h"
 #include "save/TaskController.h"
 
@@ -31,6 +37,10 @@ TIDE_ENUM(SaveLocation, StoredSettings, PersistentDataFolder)
 
 // Keeps an unusable stored text under a key of its own and says where.
 std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why);
+// The same for the document's own file: renamed aside, never written over.
+// False when it could not be moved: then nothing may be written over it.
+bool KeepFileAside(const std::string& path, const std::string& why);
+std::string DocumentPath(const std::string& saveKey);
 
 template <class T>
 class SaveManager : public tide::Behaviour {
@@ -72,16 +82,15 @@ public:
     void ToggleAutoSave(bool enabled) { autoSave = enabled; }
 
     void LoadData() {
-        const std::string text = saveLocation == SaveLocation::StoredSettings ? tide::Settings().GetString(SaveKey(), "")
-                                                                            : std::string();
+        const std::string text = ReadStored();
         std::string error;
         std::unique_ptr<T> document = FromJson(text, error);
-        if (!error.empty()) KeepAside(SaveKey(), text, error);
+        if (!error.empty()) SetAside(text, error);
         FixData(document);
         SavedEntityData::TakeConversionFailures();
         OnLoadData(*document);
         if (SavedEntityData::TakeConversionFailures() > 0)
-            KeepAside(SaveKey(), text, "some of its values could not be used by the game");
+            SetAside(text, "some of its values could not be used by the game");
         savedData = std::move(document);
     }
 
@@ -174,10 +183,37 @@ private:
         ++saveGeneration_;
         Store(ToJson(savedData.get()));
         saving = false;
+        FinishFileWrites();
     }
 
+    std::string ReadStored() {
+        if (saveLocation == SaveLocation::StoredSettings) return tide::Settings().GetString(SaveKey(), "");
+        tide::FileSystem& fs = tide::Settings().fileSystem();
+        const std::string path = DocumentPath(SaveKey());
+        if (!fs.Exists(path)) return {};
+        tide::FsResult<std::string> read = fs.ReadFile(path, 16 * 1024 * 1024);
+        if (read.ok()) return read.value;
+        if (!KeepFileAside(path, read.error)) fileSavingOff_ = true;
+        return {};
+    }
+    void SetAside(const std::string& text, const std::string& why) {
+        if (saveLocation == SaveLocation::StoredSettings)
+            KeepAside(SaveKey(), text, why);
+        else if (!KeepFileAside(DocumentPath(SaveKey()), why))
+            fileSavingOff_ = true;
+    }
     void Store(const std::string& text) {
-        if (saveLocation == SaveLocation::StoredSettings) tide::Settings().SetString(SaveKey(), text);
+        if (saveLocation == SaveLocation::StoredSettings) {
+            tide::Settings().SetString(SaveKey(), text);
+            return;
+        }
+        if (fileSavingOff_) return;  // the unreadable file could not be moved aside: keep it as it is
+        if (!fileWriter_)
+            fileWriter_ = std::make_unique<tide::SettingsWriter>(tide::Settings().fileSystem(), DocumentPath(SaveKey()));
+        fileWriter_->Post(text, ++fileGeneration_);
+    }
+    void FinishFileWrites() {
+        if (fileWriter_) fileWriter_->WaitUntilIdle();
     }
 
     static std::unique_ptr<T> FromJson(const std::string& text, std::string& error) {
@@ -187,6 +223,9 @@ private:
     static std::string ToJson(const T* document) { return document ? document->ToJson() : "{}"; }
 
     uint64_t saveGeneration_ = 0;
+    std::unique_ptr<tide::SettingsWriter> fileWriter_;
+    uint64_t fileGeneration_ = 0;
+    bool fileSavingOff_ = false;
 };
 
 }  // namespace SaveManager

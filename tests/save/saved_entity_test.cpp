@@ -143,3 +143,45 @@ TEST(SaveDataTest, BadStoredTextsStartFreshAndKeepTheOriginalAside) {
 
 }  // namespace
 }  // namespace raft::test
+
+namespace raft::test {
+namespace {
+
+TEST(SavedEntityTest, TheDataFolderLocationKeepsTheDocumentInAFileOfItsOwn) {
+    tide::SimFileSystem disk;
+    auto build = [](GameRun& run) {
+        auto keepers = run.Build({"player"});
+        SaveManager::SaveImplementation::Instance->saveLocation = SaveManager::SaveLocation::PersistentDataFolder;
+        return keepers;
+    };
+    {
+        GameRun run(disk);
+        auto keepers = build(run);
+        run.driver.RunFrames(1);
+        keepers[0]->Set(64);
+        run.driver.RunFrames(3);
+        run.engine.Quit();
+        EXPECT_FALSE(run.settings->HasKey("save_data"));
+    }
+    EXPECT_EQ(disk.File("/data/save_data.json").value_or(""), R"({"entities":{"player":{"data":{"value":64}}}})");
+    {
+        GameRun again(disk);
+        auto keepers = build(again);
+        again.driver.RunFrames(1);
+        EXPECT_EQ(keepers[0]->value, 64);
+    }
+    disk.SetFile("/data/save_data.json", "{broken");
+    GameRun broken(disk);
+    tide::LogCapture log;
+    auto keepers = build(broken);
+    broken.driver.RunFrames(1);
+    EXPECT_EQ(keepers[0]->value, 0);
+    EXPECT_EQ(log.Count(tide::LogLevel::Error, "it is kept unchanged as '/data/save_data.json.unreadable-"), 1);
+    bool keptAside = false;
+    for (const std::string& name : disk.FileNames("/data"))
+        if (name.rfind("save_data.json.unreadable-", 0) == 0) keptAside = disk.File("/data/" + name) == "{broken";
+    EXPECT_TRUE(keptAside);
+}
+
+}  // namespace
+}  // namespace raft::test

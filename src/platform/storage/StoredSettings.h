@@ -68,6 +68,9 @@ public:
     void WaitUntilIdle();
 
     const std::string& filePath() const { return path_; }
+    // The data folder and the file system the settings live on, for other files kept beside them.
+    const std::string& folder() const { return folder_; }
+    FileSystem& fileSystem() const { return fs_; }
 
 private:
     template <class T>
