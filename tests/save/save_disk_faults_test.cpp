@@ -47,6 +47,8 @@ TEST(SaveDiskFaultsTest, PowerCutAtEveryStepOfASaveKeepsTheOldOrTheNewSave) {
                 SaveOneThenTwo(run);
                 disk.CutPowerAfter(k, seed);
                 run.settings->Flush();
+                // The writer may have finished on its own before the cut came due: the power goes now.
+                if (disk.powered()) disk.CutPowerNow(seed);
             }  // the game goes down with the power off
             disk.PowerOn();
             const int value = Survivor(disk);

@@ -338,6 +338,7 @@ void SimFileSystem::CutLocked(std::uint32_t seed, SimFate fate) {
 void SimFileSystem::PowerOn() {
     std::lock_guard lock(mutex_);
     powered_ = true;
+    cut_.reset();  // a cut still waiting belongs to the power cycle that just ended
 }
 
 bool SimFileSystem::powered() const {
