@@ -185,3 +185,44 @@ TEST(SavedEntityTest, TheDataFolderLocationKeepsTheDocumentInAFileOfItsOwn) {
 
 }  // namespace
 }  // namespace raft::test
+
+namespace raft::test {
+namespace {
+
+// Loads `text` as the stored save; returns the keeper's value and the errors logged.
+std::pair<int, int> LoadStored(const std::string& text) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    run.settings->SetString("save_data", text);
+    tide::LogCapture log;
+    auto keepers = run.Build({"player"});
+    run.driver.RunFrames(1);
+    return {keepers[0]->value, log.Count(tide::LogLevel::Error)};
+}
+
+TEST(SaveDataTest, EveryTruncationAndEveryFlippedBitIsRefusedOrReadWhole) {
+    const std::string good = R"({"entities":{"player":{"data":{"value":250}}}})";
+    for (std::size_t cut = 1; cut < good.size(); ++cut) {
+        const auto [value, errors] = LoadStored(good.substr(0, cut));
+        EXPECT_EQ(value, 0) << cut;
+        EXPECT_EQ(errors, 1) << cut;
+    }
+    // A flipped bit either breaks the text (refused, kept aside) or leaves a document that reads whole.
+    for (std::size_t byte = 0; byte < good.size(); ++byte)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string text = good;
+            text[byte] = static_cast<char>(text[byte] ^ (1 << bit));
+            const auto [value, errors] = LoadStored(text);
+            EXPECT_LE(errors, 1) << byte << ":" << bit;
+            if (errors == 1) EXPECT_EQ(value, 0) << byte << ":" << bit;
+        }
+}
+
+TEST(SaveDataTest, AnEmptyStoredTextIsAFirstRun) {
+    const auto [value, errors] = LoadStored("");
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(errors, 0) << "nothing was saved yet: nothing to report";
+}
+
+}  // namespace
+}  // namespace raft::test
