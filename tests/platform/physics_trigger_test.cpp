@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -85,6 +86,36 @@ TEST_F(PhysicsTriggerTest, EnterOnceStayEveryStepExitOnLeaving) {
     Steps(2);
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 0u);
+}
+
+TEST_F(PhysicsTriggerTest, ContactFollowsTheShapesStepByStepWhileWalkingThrough) {
+    SceneObject& station = Make("Station");
+    station.transform.SetPosition({0, 1.2f, 0});
+    auto& box = station.AddComponent<BoxCollider>();
+    box.size = {1, 2, 3};
+    box.isTrigger = true;
+    station.AddComponent<TriggerLog>();
+    SceneObject& walker = Make("Walker");
+    walker.AddComponent<CapsuleCollider>();  // radius 0.5, 2 high; its lower cap pokes out below the box
+    walker.AddComponent<TriggerLog>();
+    // Across the station and back, 0.06 a step; they overlap while |x| < 1 (never within 0.01 of it).
+    bool inside = false;
+    for (int k = 0; k < 100; ++k) {
+        const int leg = k % 50;
+        const float x = (k < 50 ? -1.51f : 1.49f) + (k < 50 ? 0.06f : -0.06f) * static_cast<float>(leg);
+        walker.transform.SetPosition({x, 1.02f, 0});
+        Steps(1);
+        const bool now = std::fabs(x) < 1;
+        const char* expected = now ? (inside ? "stay" : "enter") : (inside ? "exit" : nullptr);
+        inside = now;
+        const std::vector<std::string> events = Take();
+        if (!expected)
+            EXPECT_TRUE(events.empty()) << "x " << x;
+        else
+            EXPECT_EQ(events, (std::vector<std::string>{std::string("Station ") + expected + " Walker",
+                                                        std::string("Walker ") + expected + " Station"}))
+                << "x " << x;
+    }
 }
 
 TEST_F(PhysicsTriggerTest, SolidsNeverMakeContactsWithEachOtherAndOneObjectsCollidersNeverMeet) {

@@ -41,7 +41,7 @@ float Collider::Checked(float value, const char* field, float min) const {
 
 void Collider::ShapePose(glm::vec3& origin, glm::quat& rotation) const {
     const Transform& t = transform();
-    origin = t.TransformPoint(center);
+    origin = center == glm::vec3(0) ? t.position() : t.TransformPoint(center);
     rotation = t.rotation();
 }
 
@@ -60,8 +60,14 @@ bool Collider::Sync(bool& filterChanged) {
     ShapePose(origin, rotation);
     if (Finite(origin) && Finite(rotation)) {
         poseWarned_ = false;
-        object_->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
-                                               btVector3(origin.x, origin.y, origin.z)));
+        btTransform pose = object_->getWorldTransform();
+        pose.setOrigin(btVector3(origin.x, origin.y, origin.z));
+        // Most things that move only move: the basis is rebuilt only when the rotation changed.
+        if (rotation != builtRotation_) {
+            pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+            builtRotation_ = rotation;
+        }
+        object_->setWorldTransform(pose);
     } else if (!poseWarned_) {
         poseWarned_ = true;
         Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "

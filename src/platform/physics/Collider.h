@@ -5,9 +5,10 @@
 // character controller and ray casts, and sets off triggers. When the handlers run and what a
 // disabled or destroyed collider does to its contacts: see PhysicsWorld3D.
 //
-// Shape fields (size, radius, center, ...) may change at any time; the world picks the change up
-// at the next physics step or query. A bad value (negative, not a number) is logged once and
-// clamped, and the collider goes on with the clamped shape.
+// Shape fields (size, radius, center, isTrigger, ...) may change at any time and take effect at the
+// next physics step; queries see a move of the transform at once, and the fields of a collider that
+// was enabled since the last step. A bad value (negative, not a number) is logged once and clamped,
+// and the collider goes on with the clamped shape.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -87,6 +88,7 @@ private:
     glm::vec4 builtFields_{-1};
     glm::vec3 builtCenter_{0};
     glm::vec3 builtScale_{0};
+    glm::quat builtRotation_{1, 0, 0, 0};  // the rotation the Bullet pose holds
     uint32_t poseVersion_ = 0;
     uint32_t id_ = 0;         // unique among the colliders the world has seen
     int32_t index_ = -1;      // position in the world's list, or -1

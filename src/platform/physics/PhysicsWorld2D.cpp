@@ -221,6 +221,8 @@ void PhysicsWorld2D::Began(b2Contact& contact) {
     } else {
         slot = static_cast<uint32_t>(contacts_.size());
         contacts_.emplace_back();
+        // Room for every slot to come free, so ending contacts never allocates.
+        freeSlots_.reserve(contacts_.capacity());
     }
     Contact& k = contacts_[slot];
     k.a = a;

@@ -139,10 +139,10 @@ PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : engine_(engine) {
 PhysicsWorld3D::~PhysicsWorld3D() {
     // The scene goes before the engine's systems, so nothing should be left; if something is, it
     // must not point here any more.
-    for (Collider* c : colliders_) {
-        world_->removeCollisionObject(c->object_.get());
-        c->index_ = -1;
-        c->world_ = nullptr;
+    for (Member& m : colliders_) {
+        world_->removeCollisionObject(m.collider->object_.get());
+        m.collider->index_ = -1;
+        m.collider->world_ = nullptr;
     }
 }
 
@@ -164,7 +164,7 @@ void PhysicsWorld3D::Add(Collider& c) {
     if (++nextId_ == 0) ++nextId_;
     c.id_ = nextId_;
     c.index_ = static_cast<int32_t>(colliders_.size());
-    colliders_.push_back(&c);
+    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true});
     AddToBullet(c);
 }
 
@@ -175,11 +175,7 @@ void PhysicsWorld3D::Remove(Collider& c) {
         if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, true);
     }
     world_->removeCollisionObject(c.object_.get());
-    Collider* last = colliders_.back();
-    colliders_[static_cast<std::size_t>(c.index_)] = last;
-    last->index_ = c.index_;
-    colliders_.pop_back();
-    c.index_ = -1;
+    Unlist(c);
     if (!stepping_) Dispatch();
 }
 
@@ -190,16 +186,20 @@ void PhysicsWorld3D::Forget(Collider& c) {
             if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, false);
         }
         world_->removeCollisionObject(c.object_.get());
-        Collider* last = colliders_.back();
-        colliders_[static_cast<std::size_t>(c.index_)] = last;
-        last->index_ = c.index_;
-        colliders_.pop_back();
-        c.index_ = -1;
+        Unlist(c);
     }
     for (Event& e : events_)
         if (e.a == &c || e.b == &c) e.a = e.b = nullptr;
     if (sending_[0] == &c || sending_[1] == &c) sendingGone_ = true;
     c.world_ = nullptr;
+}
+
+void PhysicsWorld3D::Unlist(Collider& c) {
+    const auto i = static_cast<std::size_t>(c.index_);
+    colliders_[i] = colliders_.back();
+    colliders_[i].collider->index_ = c.index_;
+    colliders_.pop_back();
+    c.index_ = -1;
 }
 
 void PhysicsWorld3D::ShapeReplaced(Collider& c) {
@@ -209,14 +209,18 @@ void PhysicsWorld3D::ShapeReplaced(Collider& c) {
 
 // ---- the step ----
 
-void PhysicsWorld3D::SyncAll(bool removeDead) {
-    for (Collider* c : colliders_) {
+void PhysicsWorld3D::SyncAll(bool step) {
+    for (Member& m : colliders_) {
+        if (!step && !m.fresh && m.transform->poseVersion() == m.version) continue;
+        if (step) m.fresh = false;
+        Collider* c = m.collider;
         if (!c->IsAlive()) {
-            if (removeDead) doomed_.push_back(c);
+            if (step) doomed_.push_back(c);
             continue;
         }
         bool filterChanged = false;
         const bool moved = c->Sync(filterChanged);
+        m.version = c->poseVersion_;
         if (filterChanged) {
             world_->removeCollisionObject(c->object_.get());
             AddToBullet(*c);
@@ -224,7 +228,7 @@ void PhysicsWorld3D::SyncAll(bool removeDead) {
             world_->updateSingleAabb(c->object_.get());
         }
     }
-    if (!removeDead) return;
+    if (!step) return;
     for (Collider* c : doomed_) Remove(*c);
     doomed_.clear();
 }
@@ -237,6 +241,9 @@ void PhysicsWorld3D::PhysicsStep(float) {
     stepping_ = true;
     SyncAll(true);
     world_->computeOverlappingPairs();
+    // Overlap is decided afresh each step: points Bullet kept from earlier steps would let a
+    // contact linger a step or two after the shapes parted.
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) dispatcher_->getManifoldByIndexInternal(i)->clearManifold();
     dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(), world_->getDispatchInfo(),
                                            dispatcher_.get());
     const int manifolds = dispatcher_->getNumManifolds();
@@ -274,6 +281,8 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
     } else {
         slot = static_cast<uint32_t>(contacts_.size());
         contacts_.emplace_back();
+        // Room for every slot to come free, so ending contacts never allocates.
+        freeSlots_.reserve(contacts_.capacity());
     }
     Contact& k = contacts_[slot];
     k.a = a.id_ < b.id_ ? &a : &b;
@@ -319,28 +328,28 @@ void PhysicsWorld3D::Deliver(const Event& e) {
             Contact& k = contacts_[e.slot];
             if (k.serial != e.serial) return;  // ended before its turn came
             k.entered = true;
-            Send(*e.a, *e.b, &Component::OnTriggerEnter, "OnTriggerEnter");
+            Send(*e.a, *e.b, EventKind::Enter);
             return;
         }
         case EventKind::Stay:
             if (contacts_[e.slot].serial != e.serial) return;
-            Send(*e.a, *e.b, &Component::OnTriggerStay, "OnTriggerStay");
+            Send(*e.a, *e.b, EventKind::Stay);
             return;
         case EventKind::Exit:
-            Send(*e.a, *e.b, &Component::OnTriggerExit, "OnTriggerExit");
+            Send(*e.a, *e.b, EventKind::Exit);
             return;
     }
 }
 
-void PhysicsWorld3D::Send(Collider& a, Collider& b, void (Component::*handler)(Collider&), const char* name) {
+void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind) {
     sending_[0] = &a;
     sending_[1] = &b;
     sendingGone_ = false;
-    if (SendTo(a, b, handler, name)) SendTo(b, a, handler, name);
+    if (SendTo(a, b, kind)) SendTo(b, a, kind);
     sending_[0] = sending_[1] = nullptr;
 }
 
-bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, void (Component::*handler)(Collider&), const char* name) {
+bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, EventKind kind) {
     SceneObject& o = self.gameObject();
     if (!o.IsAlive() || !o.activeInHierarchy()) return true;
     // Components are only appended during play (removal waits for the end of the frame), so an index
@@ -349,7 +358,17 @@ bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, void (Component::*h
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i].get();
         if (!c->IsAlive() || !c->isLive()) continue;
-        Guard(*c, name, [&] { (c->*handler)(other); });
+        switch (kind) {
+            case EventKind::Enter:
+                Guard(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
+                break;
+            case EventKind::Stay:
+                Guard(*c, "OnTriggerStay", [&] { c->OnTriggerStay(other); });
+                break;
+            case EventKind::Exit:
+                Guard(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
+                break;
+        }
         if (sendingGone_) return false;
     }
     return true;
@@ -431,6 +450,7 @@ void PhysicsWorld3D::Place(Collider& c, const glm::vec3& origin) {
     c.object_->setWorldTransform(t);
     world_->updateSingleAabb(c.object_.get());
     c.poseVersion_ = c.transform().poseVersion();
+    colliders_[static_cast<std::size_t>(c.index_)].version = c.poseVersion_;
 }
 
 }  // namespace tide

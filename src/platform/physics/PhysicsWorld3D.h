@@ -44,6 +44,7 @@ namespace tide {
 class Engine;
 class Collider;
 class Component;
+class Transform;
 
 class PhysicsWorld3D : public EngineSystem {
 public:
@@ -58,7 +59,7 @@ public:
     // no limit). A collider the ray starts inside is not hit. Sees the transforms as they are now.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                  QueryTriggers triggers = QueryTriggers::Ignore);
-    // Copies every collider's pose and shape from its transform and fields now (queries do it).
+    // Copies the pose of every collider whose transform moved, now (queries do it themselves).
     void SyncTransforms();
 
     std::size_t colliderCount() const { return colliders_.size(); }
@@ -101,13 +102,16 @@ private:
     };
     struct OverlapFilter;
 
-    void SyncAll(bool removeDead);
+    // A step's pass also takes up changed shape fields and removes destroyed colliders; a query's pass
+    // follows moved transforms, and the fields of colliders that joined since the last step.
+    void SyncAll(bool step);
+    void Unlist(Collider& c);
     void Touch(Collider& a, Collider& b);
     void EndContact(uint32_t slot, bool sendExit);
     void Dispatch();
     void Deliver(const Event& e);
-    void Send(Collider& a, Collider& b, void (Component::*handler)(Collider&), const char* name);
-    bool SendTo(Collider& self, Collider& other, void (Component::*handler)(Collider&), const char* name);
+    void Send(Collider& a, Collider& b, EventKind kind);
+    bool SendTo(Collider& self, Collider& other, EventKind kind);
     void AddToBullet(Collider& c);
 
     Engine& engine_;
@@ -117,7 +121,15 @@ private:
     std::unique_ptr<OverlapFilter> filter_;
     std::unique_ptr<btCollisionWorld> world_;
 
-    std::vector<Collider*> colliders_;
+    // Each collider with its transform and the pose version it was last synced at, side by side, so
+    // that a pass over unmoved colliders reads little more than this array.
+    struct Member {
+        Collider* collider;
+        const Transform* transform;
+        uint32_t version;
+        bool fresh;  // joined since the last step: its fields may still be changing
+    };
+    std::vector<Member> colliders_;
     std::vector<Collider*> doomed_;
     uint32_t nextId_ = 0;
 
