@@ -1,0 +1,42 @@
+#include "inventory/InventorySystem.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/scene/TypeBuilder.h"
+
+namespace raft {
+
+void InventorySystem::Awake() {
+    // A duplicate marks itself for destruction; its own (empty) list is all it keeps.
+    Instance.Register(*this);
+}
+
+void InventorySystem::Add(const tide::AssetRef<InventoryItemAsset>& asset) {
+    auto it = std::find_if(currentInventory.begin(), currentInventory.end(),
+                           [&](const AssetAndItem& e) { return e.asset == asset; });
+    if (it != currentInventory.end()) {
+        if (it->items < std::numeric_limits<int>::max()) ++it->items;
+    } else {
+        currentInventory.push_back({asset, 1});
+    }
+    if (!OnElementAdded.Empty()) OnElementAdded();
+}
+
+void InventorySystem::Remove(const tide::AssetRef<InventoryItemAsset>& asset) {
+    auto it = std::find_if(currentInventory.begin(), currentInventory.end(),
+                           [&](const AssetAndItem& e) { return e.asset == asset; });
+    if (it != currentInventory.end()) currentInventory.erase(it);
+}
+
+int InventorySystem::GetTotalFishes() const {
+    long long total = 0;
+    for (const AssetAndItem& e : currentInventory) total += e.items;
+    return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
+}
+
+void InventorySystem::ClearInventory() { currentInventory.clear(); }
+
+TIDE_COMPONENT(InventorySystem)
+
+}  // namespace raft

@@ -1,0 +1,9 @@
+#include "inventory/ItemNumber.h"
+
+#include "platform/scene/TypeBuilder.h"
+
+namespace raft {
+
+TIDE_COMPONENT(ItemNumber)
+
+}  // namespace raft

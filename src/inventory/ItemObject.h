@@ -1,0 +1,30 @@
+#pragma once
+// What a catchable fish is: its kind, how fast it shrinks once caught, its value in the aquarium, and
+// whether it was caught already. Bubbles and tank fish carry one too, so others can read their kind.
+// The catch itself (AddItem, the onboarding record on destruction) lives with the fish catcher.
+
+#include "inventory/InventoryItemAsset.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
+
+namespace raft {
+
+class ItemObject : public tide::Behaviour {
+public:
+    tide::AssetRef<InventoryItemAsset> itemAsset;
+    float destroyIn = 0.25f;  // shrink time after the catch, seconds
+    int price = 1;            // value in the aquarium
+    bool wasCaught = false;   // a caught fish is never caught again
+    bool isSpecial = false;
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("itemAsset", &ItemObject::itemAsset);
+        b.Field("destroyIn", &ItemObject::destroyIn);
+        b.Field("price", &ItemObject::price);
+        b.Field("wasCaught", &ItemObject::wasCaught);
+        b.Field("isSpecial", &ItemObject::isSpecial);
+    }
+};
+
+}  // namespace raft
