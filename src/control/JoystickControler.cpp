@@ -1,0 +1,106 @@
+#include "control/JoystickControler.h"
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
+#include "platform/ui/RectTransform.h"
+
+namespace raft {
+
+void JoystickControler::Awake() {
+    // Hiding the ring deactivates its object: with the joystick on it or below it, the joystick would
+    // switch itself off at the first release and never come back.
+    if (joystickBAckground) {
+        const tide::Transform& ring = joystickBAckground->transform();
+        if (transform().IsChildOf(ring))
+            tide::Log::Error("{}: the ring (joystickBAckground) is this object or one of its parents; hiding it would "
+                             "stop the joystick. Put the joystick on a parent of the ring.",
+                             DebugName());
+    }
+    RadiusUsable();
+}
+
+void JoystickControler::Start() { direction = {0.0f, 0.0f}; }
+
+tide::RectTransform& JoystickControler::Rect(const tide::Ref<tide::Image>& image, const char* field) const {
+    tide::RectTransform* rt = image->GetComponent<tide::RectTransform>();
+    if (!rt)
+        throw tide::ContentError(
+            fmt::format("{}: {} ({}) has no RectTransform; give it one", DebugName(), field, image->DebugName()));
+    return *rt;
+}
+
+bool JoystickControler::RadiusUsable() {
+    if (radius > 0 && std::isfinite(radius)) return true;
+    if (!radiusReported_) {
+        radiusReported_ = true;
+        tide::Log::Error("{}: radius must be a number above 0 (it is {}); the knob stays where it is", DebugName(),
+                         radius);
+    }
+    return false;
+}
+
+void JoystickControler::Announce(bool firstTouch) {
+    if (!GetJoystick.Empty()) GetJoystick(normalizedDirection, firstTouch);
+}
+
+void JoystickControler::Follow(glm::vec2 screenPoint, bool announce, bool firstTouch) {
+    if (!RadiusUsable()) return;
+    const glm::vec2 p = Rect(joystickBAckground, "joystickBAckground").ScreenPointToLocal(screenPoint);
+    tide::RectTransform& knob = Rect(joystick, "joystick");
+    const glm::vec2 k = knob.anchoredPosition;
+    glm::vec2 d = k + (p - k) * 0.5f;
+    const float length = glm::length(d);
+    if (length > radius) d *= radius / length;
+    direction = d;
+    knob.anchoredPosition = d;
+    normalizedDirection = d / radius;
+    if (announce) Announce(firstTouch);
+}
+
+void JoystickControler::ResetJoystick() {
+    started = false;
+    direction = {0.0f, 0.0f};
+    normalizedDirection = {0.0f, 0.0f};
+    Rect(joystick, "joystick").anchoredPosition = {0.0f, 0.0f};
+    Rect(joystickBAckground, "joystickBAckground").anchoredPosition = {0.0f, 0.0f};
+    joystickBAckground->gameObject().SetActive(false);
+    drag = false;
+}
+
+void JoystickControler::Update() {
+    if (!isEnabled) return;
+    const glm::vec2 pointer = tide::Input::pointerPosition();
+    if (tide::Input::GetPointerUp()) {
+        ResetJoystick();
+        Announce(false);
+    }
+    // Measured from where the ring rests: it has not moved to the finger yet.
+    if (tide::Input::GetPointerDown()) Follow(pointer, true, true);
+    if (tide::Input::GetPointer()) {
+        if (!drag) {
+            tide::RectTransform& ring = Rect(joystickBAckground, "joystickBAckground");
+            parentPosition = ring.ScreenPointToLocal(pointer);
+            ring.anchoredPosition = parentPosition;
+            joystickBAckground->gameObject().SetActive(true);
+            drag = true;
+        }
+        Follow(pointer, true, false);
+    } else if (drag) {
+        Follow(pointer, true, false);
+    }
+}
+
+void JoystickControler::OnDrag(const tide::PointerEvent& e) { Follow(e.position, false, false); }
+
+void JoystickControler::OnPointerUp(const tide::PointerEvent&) { ResetJoystick(); }
+
+TIDE_COMPONENT(JoystickControler)
+
+}  // namespace raft

@@ -1,0 +1,78 @@
+#pragma once
+// The one on-screen joystick. Hidden until a finger touches the screen anywhere; the ring then shows
+// under the finger and the knob closes half of its distance to the finger every frame, never further
+// than `radius` from the ring's centre. While a touch is held it announces the knob's offset divided by
+// `radius` (x right, y up, length at most 1) every frame through GetJoystick, and one zero direction
+// when the finger lifts.
+//
+// In the frame a touch begins listeners hear twice: first with firstTouch true, measured from where the
+// ring rests, then with firstTouch false, measured from the ring just placed under the finger.
+//
+// Drags and the release of a press that began on the joystick's own UI object also move the knob and
+// reset it, silently and whether or not `isEnabled` is set. The component must not sit on the ring or
+// below it: the ring is hidden by deactivating its object.
+
+#include <glm/vec2.hpp>
+
+#include "platform/runtime/Signal.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PointerEvent.h"
+
+namespace tide {
+class RectTransform;
+}
+
+namespace raft {
+
+class JoystickControler : public tide::Behaviour, public tide::IDragHandler, public tide::IPointerUpHandler {
+public:
+    static inline tide::Signal<glm::vec2, bool> GetJoystick;
+
+    tide::Ref<tide::Canvas> canvas;
+    tide::Ref<tide::Image> joystickBAckground;  // the ring
+    tide::Ref<tide::Image> joystick;            // the knob, in the ring's local space
+    glm::vec2 direction{0.0f};
+    glm::vec2 normalizedDirection{0.0f};
+    float radius = 300;
+    glm::vec2 parentPosition{0.0f};
+    bool started = false;
+    bool drag = false;
+    bool isEnabled = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDrag(const tide::PointerEvent& e) override;
+    void OnPointerUp(const tide::PointerEvent& e) override;
+
+    // Back to rest without announcing: knob and ring at zero, ring hidden.
+    void ResetJoystick();
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("canvas", &JoystickControler::canvas);
+        b.Field("joystickBAckground", &JoystickControler::joystickBAckground).Required();
+        b.Field("joystick", &JoystickControler::joystick).Required();
+        b.Field("direction", &JoystickControler::direction);
+        b.Field("normalizedDirection", &JoystickControler::normalizedDirection);
+        b.Field("radius", &JoystickControler::radius);
+        b.Field("parentPosition", &JoystickControler::parentPosition);
+        b.Field("started", &JoystickControler::started);
+        b.Field("drag", &JoystickControler::drag);
+        b.Field("isEnabled", &JoystickControler::isEnabled);
+        b.Method("ResetJoystick", &JoystickControler::ResetJoystick);
+    }
+
+private:
+    // Moves the knob half way towards a screen point, within the ring; announces when asked.
+    void Follow(glm::vec2 screenPoint, bool announce, bool firstTouch);
+    void Announce(bool firstTouch);
+    tide::RectTransform& Rect(const tide::Ref<tide::Image>& image, const char* field) const;
+    bool RadiusUsable();
+
+    bool radiusReported_ = false;
+};
+
+}  // namespace raft
