@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "platform/scene/Rotation.h"
+#include "platform/scene/SceneObject.h"
+#include "submarine/SubmarineChildRotation.h"
+#include "support/EngineFixture.h"
+
+namespace raft {
+namespace {
+
+class SubmarineChildRotationTest : public tide::test::EngineTest {
+protected:
+    tide::HeadlessDriver steps{engine, 50};  // one physics step per frame
+    tide::SceneObject* body = nullptr;
+    SubmarineChildRotation* tilt = nullptr;
+
+    void SetUp() override {
+        tide::SceneObject& sub = Make("Submarine");
+        body = &Make("Body", &sub);
+        tilt = &sub.AddComponent<SubmarineChildRotation>();
+        tilt->childObject = body;
+        tilt->defaultRotation = {0, 180, 0};
+        tilt->defaultUnderWaterRotation = {0, 90, 0};
+        tilt->isActive = true;
+        Steps(1);  // started: it joins the physics steps from the next frame
+    }
+    void Steps(int n) { steps.RunFrames(n); }
+    float DegreesFrom(const glm::vec3& euler) const {
+        return tide::AngleBetween(body->transform.rotation(), tide::QuatFromEuler(euler));
+    }
+};
+
+TEST_F(SubmarineChildRotationTest, LooksAlongTheInputFromWhereTheBodyIs) {
+    struct Case {
+        glm::vec2 input;
+        glm::vec3 bodyAt;
+        glm::vec3 forward;
+    } cases[] = {
+        {{1, 0}, {0, 0, 0}, {1, 0, 0}},
+        {{-1, 0}, {0, 0, 0}, {-1, 0, 0}},
+        {{0.6f, 0.8f}, {0, 0, 0}, {0.6f, 0.8f, 0}},
+        // Far off the origin the aim is still at 500 x input, not along the input from the body.
+        {{1, 0}, {0, 500, 0}, glm::normalize(glm::vec3(500, -500, 0))},
+    };
+    for (const Case& c : cases) {
+        body->transform.SetPosition(c.bodyAt);
+        tilt->OnInput(c.input, false);
+        Steps(1);
+        const glm::vec3 f = body->transform.forward();
+        EXPECT_NEAR(glm::distance(f, c.forward), 0, 1e-4f) << c.input.x << "," << c.input.y;
+        EXPECT_EQ(tilt->target.x, c.input.x * 500);
+    }
+}
+
+TEST_F(SubmarineChildRotationTest, ReleaseSnapsToTheUnderwaterRestAndTheRaftAttitudeWinsOverInput) {
+    tilt->OnInput({1, 0}, true);
+    Steps(1);
+    tilt->OnInput({0, 0}, false);
+    Steps(1);
+    EXPECT_LT(DegreesFrom(tilt->defaultUnderWaterRotation), 0.05f);
+
+    tilt->OnInput({0, 1}, false);
+    tilt->isActive = false;  // back on the raft with the stick still held
+    Steps(1);
+    EXPECT_LT(DegreesFrom(tilt->defaultRotation), 0.05f);
+}
+
+TEST_F(SubmarineChildRotationTest, ASmallLimitTurnsSteadilyTowardsTheRestingAttitude) {
+    tilt->maxDeltaToDefaultRotation = 10;
+    tilt->defaultUnderWaterRotation = {0, 45, 0};
+    // From identity to 45 degrees: 10 per step, then the last 5.
+    for (float expected : {35.0f, 25.0f, 15.0f, 5.0f, 0.0f}) {
+        Steps(1);
+        EXPECT_NEAR(DegreesFrom(tilt->defaultUnderWaterRotation), expected, 0.05f);
+    }
+}
+
+}  // namespace
+}  // namespace raft
