@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "control/JoystickControler.h"
 #include "platform/scene/Rotation.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -27,11 +28,9 @@ glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDeg
     return glm::normalize(glm::slerp(from, glm::dot(from, to) < 0 ? -to : to, step / angle));
 }
 
-void SubmarineChildRotation::OnEnable() {
-    // The joystick listener is connected here once the joystick exists in the build.
-}
+void SubmarineChildRotation::OnEnable() { JoystickControler::GetJoystick.Add(this, &SubmarineChildRotation::OnInput); }
 
-void SubmarineChildRotation::OnDisable() {}
+void SubmarineChildRotation::OnDisable() { JoystickControler::GetJoystick.Remove(this, &SubmarineChildRotation::OnInput); }
 
 void SubmarineChildRotation::OnInput(glm::vec2 input, bool /*firstTouch*/) {
     currentInput = input;

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "control/JoystickControler.h"
 #include "platform/scene/Rotation.h"
 #include "platform/scene/SceneObject.h"
 #include "submarine/SubmarineChildRotation.h"
@@ -75,6 +76,15 @@ TEST_F(SubmarineChildRotationTest, ASmallLimitTurnsSteadilyTowardsTheRestingAtti
         Steps(1);
         EXPECT_NEAR(DegreesFrom(tilt->defaultUnderWaterRotation), expected, 0.05f);
     }
+}
+
+TEST_F(SubmarineChildRotationTest, HearsTheJoystickOnlyWhileEnabled) {
+    JoystickControler::GetJoystick({-1, 0}, true);
+    Steps(1);
+    EXPECT_NEAR(body->transform.forward().x, -1, 1e-4f);
+    tilt->SetEnabled(false);
+    JoystickControler::GetJoystick({1, 0}, false);
+    EXPECT_EQ(tilt->currentInput, glm::vec2(-1, 0));
 }
 
 }  // namespace
