@@ -1,6 +1,8 @@
-// raft-diver: the game's one binary. Until the desktop player exists it runs headless: an empty
-// scene, the stored settings and the seed wired as the game will use them, and an optional script.
+// raft-diver: the game's one binary. By default the desktop player (a window); with --headless the
+// fixed-rate runner with an optional script, which renders offscreen when asked (--render,
+// --screenshot). Until the game's scene lands, no --scene means an empty scene.
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Player.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/input/Input.h"
@@ -34,12 +37,19 @@ struct Options {
     std::string dataDir;
     std::string script;
     std::string scene;
-    int width = 1080, height = 1920;
+    std::string screenshot;
+    int width = -1, height = -1;  // headless: 1080 x 1920; the window: 540 x 960 points
+    bool headless = false;
+    bool render = false;
 };
 
 constexpr const char* kUsage =
-    "usage: raft-diver [--headless] [--scene FILE] [--script FILE | --script -] [--data-dir DIR] [--seed N]\n"
-    "                  [--size WxH] [--fps N] [--frames N | --seconds S]\n";
+    "usage: raft-diver [--scene FILE] [--data-dir DIR] [--seed N] [--size WxH] [--frames N]\n"
+    "                  [--screenshot FILE]\n"
+    "       raft-diver --headless [--render] [--scene FILE] [--script FILE | --script -] [--data-dir DIR]\n"
+    "                  [--seed N] [--size WxH] [--fps N] [--frames N | --seconds S] [--screenshot FILE]\n"
+    "The window plays until Esc; F12 writes a screenshot. --screenshot writes the view after the last frame;\n"
+    "--render lets a headless script take screenshots (offscreen, no display needed).\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -99,8 +109,16 @@ int Parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "raft-diver: %s needs a file\n", argv[i - 1]);
                 return 2;
             }
+        } else if (arg == "--screenshot") {
+            o.screenshot = std::string(value());
+            if (o.screenshot.empty()) {
+                std::fprintf(stderr, "raft-diver: --screenshot needs a file\n");
+                return 2;
+            }
         } else if (arg == "--headless") {
-            // The only mode for now.
+            o.headless = true;
+        } else if (arg == "--render") {
+            o.render = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s", kUsage);
             return -1;
@@ -127,12 +145,32 @@ bool ReadText(const std::string& file, std::string& text) {
     return true;
 }
 
+bool LoadScene(const Options& options, tide::Engine& engine, int& code) {
+    if (options.scene.empty()) {
+        tide::Log::Info("raft-diver: the game's own scene is not built yet; running on an empty scene");
+        return true;
+    }
+    const tide::SceneLoadResult loaded = tide::SceneFile::Load(options.scene, engine.scene());
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.Report().c_str());
+        code = 2;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (const int code = Parse(argc, argv, options)) return code < 0 ? 0 : code;
     if (options.dataDir.empty()) options.dataDir = tide::DefaultDataFolder();
+    if (!options.headless && (!options.script.empty() || options.seconds >= 0 || options.render)) {
+        std::fprintf(stderr, "raft-diver: --script, --seconds and --render go with --headless\n");
+        return 2;
+    }
+    if (options.width < 0) options.width = options.headless ? 1080 : 540;
+    if (options.height < 0) options.height = options.headless ? 1920 : 960;
 
     // The script is checked whole before anything runs.
     raft::app::ParsedScript script;
@@ -153,27 +191,46 @@ int main(int argc, char** argv) {
     tide::PosixFileSystem files;
     tide::StoredSettings settings(options.dataDir, files);
     tide::Engine engine;
+    tide::SettingsSystem settingsSystem(engine, settings);
+    if (!options.headless) {
+        int code = 0;
+        if (!LoadScene(options, engine, code)) return code;
+        code = raft::app::RunPlayer(engine, settingsSystem,
+                                    {options.width, options.height, options.frames, options.screenshot});
+        engine.Quit();
+        return code;
+    }
     tide::ScriptedInput input;
     engine.input().SetSource(&input);
-    tide::SettingsSystem settingsSystem(engine, settings);
     tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
-    if (!options.scene.empty()) {
-        const tide::SceneLoadResult loaded = tide::SceneFile::Load(options.scene, engine.scene());
-        if (!loaded.ok()) {
-            std::fprintf(stderr, "%s\n", loaded.Report().c_str());
+
+    // Offscreen rendering only when asked: plain headless runs never touch GL. It comes before the
+    // scene, so the scene finds the screen size it will be drawn at.
+    std::unique_ptr<raft::app::OffscreenRenderer> offscreen;
+    if (options.render || !options.screenshot.empty()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        offscreen = raft::app::OffscreenRenderer::Open(engine, options.width, options.height, error);
+        if (!offscreen) {
+            std::fprintf(stderr, "raft-diver: cannot render offscreen: %s\n", error.c_str());
             return 2;
         }
-    } else {
-        tide::Log::Info("raft-diver: the game's own scene is not built yet; running headless on an empty scene");
     }
-
     int code = 0;
+    if (!LoadScene(options, engine, code)) return code;
     raft::app::ScriptRunner runner(engine, driver, input, std::cout, std::cerr);
+    if (offscreen) runner.screenshot = [&](const std::string& file) { return offscreen->Screenshot(file); };
     if (!options.script.empty()) code = runner.Run(script);
     if (code != 2 && !runner.quitRequested()) {
         if (options.frames >= 0) driver.RunFrames(options.frames);
         if (options.seconds >= 0) driver.RunSeconds(static_cast<float>(options.seconds));
         if (options.script.empty() && options.frames < 0 && options.seconds < 0) driver.RunFrames(60);
+    }
+    if (code != 2 && offscreen && !options.screenshot.empty()) {
+        if (std::string why = offscreen->Screenshot(options.screenshot); !why.empty()) {
+            std::fprintf(stderr, "raft-diver: screenshot: %s\n", why.c_str());
+            code = 2;
+        }
     }
     engine.Quit();
     return code;

@@ -1,0 +1,540 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+
+namespace tide {
+namespace {
+
+// Desktop GL 3.3 takes the same bodies as GLSL ES 3.00 ("#version 300 es" for a browser build).
+constexpr const char* kGlslHeader = "#version 330 core\nprecision highp float;\n";
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vColor = aColor;
+    vEmission = aEmission.rgb;
+    gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vEmission;
+uniform vec3 uEye;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, 1 when on
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toEye = normalize(uEye - vWorld);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    float specular = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 32.0) * 0.2;
+    vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular + vEmission;
+    float f = uFog.z * clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, f), vColor.a);
+}
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shape: half width, half height, corner radius (pixels), and 0 for a rectangle (uv is the offset
+// from its centre) or 1 for a glyph (uv in the atlas).
+constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    float alpha;
+    if (vShape.w < 0.5) {
+        vec2 q = abs(vUv) - vShape.xy + vShape.z;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    } else {
+        alpha = texture(uAtlas, vUv).r;
+    }
+    fragColor = vec4(vColor.rgb, vColor.a * alpha);
+}
+)";
+
+unsigned Compile(GLenum type, const char* body, const char* what) {
+    const GLuint s = glCreateShader(type);
+    const char* sources[2] = {kGlslHeader, body};
+    glShaderSource(s, 2, sources, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("renderer: the {} shader does not compile: {}", what, log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vertex, const char* fragment, const char* what) {
+    const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, what);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
+    if (!vs || !fs) return 0;
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error("renderer: the {} shaders do not link: {}", what, log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); }
+
+glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// The camera's projection, with unusable values replaced as its frustum replaces them.
+glm::mat4 Projection(const Camera& c, float aspect) {
+    float fov = c.fieldOfView, nearClip = c.nearClipPlane, farClip = c.farClipPlane, size = c.orthographicSize;
+    if (!(fov > 0 && fov < 180)) fov = 60;
+    if (!(nearClip > 0) || !std::isfinite(nearClip)) nearClip = 0.3f;
+    if (!(farClip > nearClip) || !std::isfinite(farClip)) farClip = nearClip + 1000;
+    if (!(size > 0) || !std::isfinite(size)) size = 5;
+    if (c.orthographic) return glm::ortho(-size * aspect, size * aspect, -size, size, nearClip, farClip);
+    return glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
+    meshProgram_ = Link(kMeshVertex, kMeshFragment, "mesh");
+    uiProgram_ = Link(kUiVertex, kUiFragment, "UI");
+    ok_ = meshProgram_ && uiProgram_;
+
+    glGenBuffers(1, &instanceVbo_);
+    for (int p = 0; p < static_cast<int>(Primitive::Count); ++p) {
+        const MeshData data = MakePrimitive(static_cast<Primitive>(p));
+        GpuMesh& m = meshes_[static_cast<std::size_t>(p)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<int>(data.indices.size());
+        for (GLuint a = 2; a < 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, halfW)));
+    glBindVertexArray(0);
+
+    std::string error;
+    if (font_.Load(std::string(TIDE_FONT_DIR) + "/DejaVuSans.ttf", std::string(TIDE_FONT_DIR) + "/DejaVuSans-Bold.ttf",
+                   error)) {
+        glGenTextures(1, &fontTexture_);
+        glBindTexture(GL_TEXTURE_2D, fontTexture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font_.atlas().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        Log::Error("renderer: {}; labels will not be drawn", error);
+    }
+}
+
+GlRenderer::~GlRenderer() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteBuffers(1, &uiVbo_);
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    if (fbo_) {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &fboColor_);
+        glDeleteRenderbuffers(1, &fboDepth_);
+    }
+    if (meshProgram_) glDeleteProgram(meshProgram_);
+    if (uiProgram_) glDeleteProgram(uiProgram_);
+}
+
+void GlRenderer::Render() {
+    const RenderSystem& rs = engine_.System<RenderSystem>();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DrawFrame(rs.screenWidth(), rs.screenHeight());
+}
+
+RgbaImage GlRenderer::Capture() {
+    const RenderSystem& rs = engine_.System<RenderSystem>();
+    const int w = rs.screenWidth(), h = rs.screenHeight();
+    if (!fbo_ || fboWidth_ != w || fboHeight_ != h) {
+        if (!fbo_) {
+            glGenFramebuffers(1, &fbo_);
+            glGenRenderbuffers(1, &fboColor_);
+            glGenRenderbuffers(1, &fboDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, fboColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
+        fboWidth_ = w;
+        fboHeight_ = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    RgbaImage image;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("renderer: cannot make an offscreen picture of {} x {}", w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return image;
+    }
+    DrawFrame(w, h);
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL's rows go bottom up.
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+        std::uint8_t* a = image.pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = image.pixels.data() + static_cast<std::size_t>(h - 1 - y) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    return image;
+}
+
+void GlRenderer::DrawFrame(int width, int height) {
+    stats_ = {};
+    if (!ok_) return;
+    static const RenderSettings defaults;
+    const RenderSettings* found = RenderSettings::Find(engine_.scene());
+    const RenderSettings& look = found ? *found : defaults;
+
+    glViewport(0, 0, width, height);
+    const Color bg = look.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    RenderSystem& rs = engine_.System<RenderSystem>();
+    if (Camera* camera = rs.viewCamera()) {
+        const Transform& t = camera->transform();
+        const glm::vec3 eye = t.position();
+        const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(glm::normalize(t.rotation()));
+        // The camera looks along +z; GL's eye space looks along -z.
+        const glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(world);
+        const glm::mat4 viewProj = Projection(*camera, rs.screenAspect()) * view;
+
+        glUseProgram(meshProgram_);
+        glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uEye"), 1, glm::value_ptr(eye));
+        glm::vec3 toLight = -look.lightDirection;
+        toLight = glm::length(toLight) > 1e-6f ? glm::normalize(toLight) : glm::vec3(0, 1, 0);
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uToLight"), 1, glm::value_ptr(toLight));
+        const glm::vec3 light = Rgb(look.lightColor), ambient = Rgb(look.ambientColor), fog = Rgb(look.fogColor);
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uLightColor"), 1, glm::value_ptr(light));
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(fog));
+        glUniform3f(glGetUniformLocation(meshProgram_, "uFog"), look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+
+        CollectMeshes(eye);
+        DrawMeshes(viewProj, eye);
+    }
+    CollectUi();
+    DrawUi(width, height);
+}
+
+void GlRenderer::CollectMeshes(const glm::vec3& eye) {
+    for (auto& bucket : opaque_) bucket.clear();
+    transparent_.clear();
+    engine_.scene().VisitAll(
+        [&](SceneObject& o) {
+            for (const auto& c : o.components()) {
+                auto* r = dynamic_cast<MeshRenderer*>(c.get());
+                if (!r || !r->isVisible()) continue;
+                const glm::mat4& world = o.transform.localToWorldMatrix();
+                const glm::vec4 tint = r->color.ToVec4();
+                const glm::vec4 emission = r->emission.ToVec4();
+                for (const ModelPart& part : ModelParts(r->mesh)) {
+                    Instance inst{world * part.local, part.fixedColor ? part.color : part.color * tint, emission};
+                    if (inst.color.a < 0.999f) {
+                        const glm::vec3 at{inst.model[3]};
+                        const glm::vec3 d = at - eye;
+                        transparent_.push_back({glm::dot(d, d), part.primitive, inst});
+                    } else {
+                        opaque_[static_cast<std::size_t>(part.primitive)].push_back(inst);
+                    }
+                }
+            }
+        },
+        false);
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::DrawRun(Primitive p, std::size_t first, std::size_t count) {
+    const GpuMesh& m = meshes_[static_cast<std::size_t>(p)];
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t base = first * sizeof(Instance);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              Offset(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, emission)));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.meshes += static_cast<int>(count);
+}
+
+void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
+    upload_.clear();
+    for (const auto& bucket : opaque_) upload_.insert(upload_.end(), bucket.begin(), bucket.end());
+    for (const Sorted& s : transparent_) upload_.push_back(s.instance);
+    if (upload_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
+                 GL_STREAM_DRAW);
+
+    // Meshes are wound counter-clockwise seen from outside; the flip of z into GL's eye space mirrors
+    // them, so their front faces reach the screen clockwise.
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < opaque_.size(); ++p) {
+        if (!opaque_[p].empty()) DrawRun(static_cast<Primitive>(p), at, opaque_[p].size());
+        at += opaque_[p].size();
+    }
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (std::size_t i = 0; i < transparent_.size();) {
+            std::size_t j = i + 1;
+            while (j < transparent_.size() && transparent_[j].primitive == transparent_[i].primitive) ++j;
+            DrawRun(transparent_[i].primitive, at + i, j - i);
+            i = j;
+        }
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4& c, float radius) {
+    const float hw = (x1 - x0) * 0.5f, hh = (y1 - y0) * 0.5f;
+    if (hw <= 0 || hh <= 0 || c.a <= 0) return;
+    radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+    const UiVertex v[4] = {
+        {x0, y0, -hw, -hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
+        {x1, y0, hw, -hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
+        {x1, y1, hw, hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
+        {x0, y1, -hw, hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
+    };
+    ui_.insert(ui_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+}
+
+void GlRenderer::AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
+                         const glm::vec2& align, const glm::vec4& color) {
+    if (!font_.loaded() || pixels < 1 || color.a <= 0) return;
+    const float boxW = box.z - box.x, boxH = box.w - box.y;
+    const std::vector<TextLine> lines = font_.Layout(text, bold, pixels, wrap, boxW);
+    const float ascent = font_.Ascent(bold, pixels);
+    // align.y is in canvas terms: 1 is the top.
+    const float top = box.y + (boxH - pixels * static_cast<float>(lines.size())) * (1 - align.y);
+    // Bold text (the counters) gets a dark outline so it reads over a bright sea.
+    const float outline = bold ? std::max(1.0f, pixels * 0.06f) : 0;
+    const glm::vec4 dark{0.05f, 0.1f, 0.18f, color.a * 0.85f};
+    const int passes = outline > 0 ? 9 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool main = pass == passes - 1;
+        const glm::vec2 shift = main ? glm::vec2(0) : glm::vec2(static_cast<float>(pass % 3 - 1) * outline,
+                                                                static_cast<float>(pass / 3 - 1) * outline);
+        if (!main && shift == glm::vec2(0)) continue;
+        const glm::vec4 c = main ? color : dark;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            float x = box.x + (boxW - lines[i].width) * align.x + shift.x;
+            const float baseline = top + pixels * static_cast<float>(i) + ascent + shift.y;
+            for (char32_t ch : lines[i].text) {
+                const GlyphQuad g = font_.Glyph(ch, bold, pixels);
+                if (g.max.x > g.min.x) {
+                    const float x0 = x + g.min.x, y0 = baseline + g.min.y, x1 = x + g.max.x, y1 = baseline + g.max.y;
+                    const UiVertex v[4] = {
+                        {x0, y0, g.uvMin.x, g.uvMin.y, c.r, c.g, c.b, c.a, 0, 0, 0, 1},
+                        {x1, y0, g.uvMax.x, g.uvMin.y, c.r, c.g, c.b, c.a, 0, 0, 0, 1},
+                        {x1, y1, g.uvMax.x, g.uvMax.y, c.r, c.g, c.b, c.a, 0, 0, 0, 1},
+                        {x0, y1, g.uvMin.x, g.uvMax.y, c.r, c.g, c.b, c.a, 0, 0, 0, 1},
+                    };
+                    ui_.insert(ui_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+                    if (main) ++stats_.glyphs;
+                }
+                x += g.advance;
+            }
+        }
+    }
+}
+
+void GlRenderer::DrawUiTree(const SceneObject& root, float) {
+    root.VisitTree(
+        [&](SceneObject& o) {
+            const auto* rt = o.GetComponent<RectTransform>();
+            if (!rt) return;
+            const Canvas* canvas = rt->canvas();
+            const float scale = canvas ? canvas->scale() : 1.0f;
+            for (const auto& c : o.components()) {
+                if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+                    if (!image->visible()) continue;
+                    const UiRect r = rt->ScreenRect();
+                    AddRect(r.min.x, r.min.y, r.max.x, r.max.y, image->DrawColor().ToVec4(), image->cornerRadius * scale);
+                } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
+                    if (!label->isLive() || label->text.empty()) continue;
+                    const UiRect r = rt->ScreenRect();
+                    AddText(label->text, label->bold, label->fontSize * scale, label->wrap,
+                            {r.min.x, r.min.y, r.max.x, r.max.y}, AlignmentFraction(label->alignment),
+                            label->DrawColor().ToVec4());
+                }
+            }
+        },
+        false);
+}
+
+void GlRenderer::CollectUi() {
+    ui_.clear();
+    // Top-level canvases, lowest sortOrder first; a canvas inside another is drawn with its tree.
+    std::vector<const Canvas*> canvases;
+    engine_.scene().VisitAll(
+        [&](SceneObject& o) {
+            const auto* c = o.GetComponent<Canvas>();
+            if (!c || !c->isLive()) return;
+            for (const Transform* p = o.transform.parent(); p; p = p->parent())
+                if (const auto* outer = p->gameObject().GetComponent<Canvas>(); outer && outer->isLive()) return;
+            canvases.push_back(c);
+        },
+        false);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (const Canvas* c : canvases) DrawUiTree(c->gameObject(), c->scale());
+}
+
+void GlRenderer::DrawUi(int width, int height) {
+    if (ui_.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_);
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(glGetUniformLocation(uiProgram_, "uAtlas"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.size() * sizeof(UiVertex)), ui_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.size()));
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace tide

@@ -1,0 +1,104 @@
+#pragma once
+// The GL back end: draws the view camera's picture of the scene, then the UI over it.
+//
+// Meshes (MeshRenderer) are lit by one directional light with ambient and faded into distance fog,
+// both from the scene's RenderSettings. Opaque meshes are drawn instanced, one draw call per shape
+// whatever their number; transparent ones follow, from back to front, in runs of one shape. Then the
+// canvases, lowest sortOrder first (ties in scene order), each tree in drawing order: images as
+// rounded rectangles, labels as text (bold labels with a dark outline, so counters read over the sea).
+//
+// Needs a current GL 3.3 core context for its whole life. Shaders stay within what GLSL ES 3.00 also
+// takes, so the same code can serve a browser build.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/gl/Font.h"
+#include "platform/render/gl/Image.h"
+#include "platform/render/gl/Mesh.h"
+#include "platform/runtime/EngineSystem.h"
+
+namespace tide {
+
+class Engine;
+class SceneObject;
+
+class GlRenderer final : public EngineSystem {
+public:
+    explicit GlRenderer(Engine& engine);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // False when the shaders could not be built (the log says why); then it draws nothing.
+    bool ok() const { return ok_; }
+
+    // Draws a frame on the window, at the screen size the RenderSystem knows.
+    void Render() override;
+    // Draws the scene as it stands into an offscreen picture of the screen's size.
+    RgbaImage Capture();
+
+    struct Stats {
+        int drawCalls = 0;
+        int meshes = 0;  // mesh pieces drawn
+        int glyphs = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 emission;
+    };
+    struct Sorted {
+        float depth;
+        Primitive primitive;
+        Instance instance;
+    };
+    struct UiVertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float halfW, halfH, radius, mode;
+    };
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+
+    void DrawFrame(int width, int height);
+    void CollectMeshes(const glm::vec3& eye);
+    void DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye);
+    void DrawRun(Primitive p, std::size_t first, std::size_t count);
+    void CollectUi();
+    void DrawUiTree(const SceneObject& root, float scale);
+    void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius);
+    void AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
+                 const glm::vec2& align, const glm::vec4& color);
+    void DrawUi(int width, int height);
+
+    Engine& engine_;
+    bool ok_ = false;
+    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    std::array<GpuMesh, static_cast<std::size_t>(Primitive::Count)> meshes_{};
+    unsigned instanceVbo_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0, fontTexture_ = 0;
+    unsigned fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
+    int fboWidth_ = 0, fboHeight_ = 0;
+    FontAtlas font_;
+
+    // Reused from frame to frame, so a quiet frame allocates nothing.
+    std::array<std::vector<Instance>, static_cast<std::size_t>(Primitive::Count)> opaque_;
+    std::vector<Sorted> transparent_;
+    std::vector<Instance> upload_;
+    std::vector<UiVertex> ui_;
+    Stats stats_;
+};
+
+}  // namespace tide

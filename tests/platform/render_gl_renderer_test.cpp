@@ -1,0 +1,209 @@
+// The GL renderer on an offscreen context: frames of small fixture scenes, checked by their pixels.
+// Set RAFT_RENDER_TEST_PNG=DIR to keep the pictures for a look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/Window.h"
+#include "platform/scene/Rotation.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEventSystem.h"
+#include "support/EngineFixture.h"
+
+namespace tide {
+namespace {
+
+constexpr int kWidth = 180, kHeight = 320;
+const Color kBackground{0.1f, 0.1f, 0.1f, 1};
+
+class RenderGlTest : public test::EngineTest {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        window_ = Window::Open({"render test", 64, 64, true, false}, error).release();
+        if (!window_) error_ = error;
+    }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(window_, nullptr) << error_;
+        engine.System<RenderSystem>().SetScreenSize(kWidth, kHeight);
+        engine.System<UiEventSystem>().SetScreenSize({kWidth, kHeight});
+        look = &Make("Look").AddComponent<RenderSettings>();
+        look->backgroundColor = kBackground;
+        renderer = std::make_unique<GlRenderer>(engine);
+        ASSERT_TRUE(renderer->ok());
+    }
+    void TearDown() override { renderer.reset(); }
+
+    Camera& MakeCamera(glm::vec3 at) {
+        SceneObject& o = Make("Camera");
+        o.transform.SetPosition(at);
+        return o.AddComponent<Camera>();
+    }
+    MeshRenderer& MakeMesh(const std::string& name, MeshKind kind, glm::vec3 at, Color color) {
+        SceneObject& o = Make(name);
+        o.transform.SetPosition(at);
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.mesh = kind;
+        r.color = color;
+        return r;
+    }
+    RgbaImage Shot(const std::string& name) {
+        RgbaImage image = renderer->Capture();
+        if (const char* dir = std::getenv("RAFT_RENDER_TEST_PNG")) WritePng(std::string(dir) + "/" + name + ".png", image);
+        return image;
+    }
+
+    static bool Near(RgbaImage::Pixel p, const Color& c, int tolerance = 3) {
+        return std::abs(p.r - static_cast<int>(c.r * 255 + 0.5f)) <= tolerance &&
+               std::abs(p.g - static_cast<int>(c.g * 255 + 0.5f)) <= tolerance &&
+               std::abs(p.b - static_cast<int>(c.b * 255 + 0.5f)) <= tolerance;
+    }
+    static std::string Show(RgbaImage::Pixel p) {
+        return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+    }
+
+    static inline Window* window_ = nullptr;
+    static inline std::string error_;
+    RenderSettings* look = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+TEST_F(RenderGlTest, RedBoxAtTheCentreOfTheViewAndNothingBehindTheCamera) {
+    Camera& camera = MakeCamera({0, 0, -4});
+    MakeMesh("Box", MeshKind::Box, {0, 0, 0}, {1, 0, 0, 1});
+    RgbaImage image = Shot("red_box");
+    ASSERT_EQ(image.width, kWidth);
+    const auto centre = image.At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.r, 120) << Show(centre);
+    EXPECT_LT(centre.g, 40) << Show(centre);
+    EXPECT_LT(centre.b, 40) << Show(centre);
+    for (auto [x, y] : {std::pair{2, 2}, {kWidth - 3, 2}, {2, kHeight - 3}, {kWidth - 3, kHeight - 3}})
+        EXPECT_TRUE(Near(image.At(x, y), kBackground)) << x << "," << y << ": " << Show(image.At(x, y));
+
+    // Off the middle: a box to the right (+x) shows on the right half, one above (+y) in the upper half.
+    MakeMesh("Right", MeshKind::Sphere, {1.0f, 0, 0}, {0, 1, 0, 1});
+    MakeMesh("Up", MeshKind::Sphere, {0, 1.5f, 0}, {0, 0, 1, 1});
+    image = Shot("axes");
+    const auto right = image.At(kWidth / 2 + kWidth / 4, kHeight / 2);
+    EXPECT_GT(right.g, 100) << Show(right);
+    const auto up = image.At(kWidth / 2, kHeight / 2 - kHeight / 4);
+    EXPECT_GT(up.b, 100) << Show(up);
+
+    // Turned round, the camera sees only the background.
+    camera.transform().SetRotation(QuatFromEuler({0, 180, 0}));
+    image = Shot("turned_away");
+    EXPECT_TRUE(Near(image.At(kWidth / 2, kHeight / 2), kBackground)) << Show(image.At(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(renderer->stats().meshes, 0);
+}
+
+TEST_F(RenderGlTest, FogDarkensDistantObjectsTowardTheFogColour) {
+    look->fog = true;
+    look->fogColor = {0.0f, 0.1f, 0.2f, 1};
+    look->backgroundColor = look->fogColor;
+    look->fogStart = 5;
+    look->fogEnd = 40;
+    MakeCamera({0, 0, 0});
+    auto& near = MakeMesh("Near", MeshKind::Box, {0, 0, 4}, {1, 0.8f, 0.2f, 1});
+    RgbaImage image = Shot("fog_near");
+    const auto nearPixel = image.At(kWidth / 2, kHeight / 2);
+    near.transform().SetPosition({0, 0, 30});
+    near.transform().SetLocalScale(glm::vec3(7.5f));  // the same size on screen
+    image = Shot("fog_far");
+    const auto farPixel = image.At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(nearPixel.r, 150) << Show(nearPixel);
+    EXPECT_LT(farPixel.r, nearPixel.r / 2) << Show(farPixel);
+    EXPECT_GT(farPixel.r, 5) << "not wholly hidden yet: " << Show(farPixel);
+    // Past the fog's end only the fog colour is left.
+    near.transform().SetPosition({0, 0, 60});
+    near.transform().SetLocalScale(glm::vec3(15));
+    image = Shot("fog_gone");
+    EXPECT_TRUE(Near(image.At(kWidth / 2, kHeight / 2), look->fogColor)) << Show(image.At(kWidth / 2, kHeight / 2));
+}
+
+TEST_F(RenderGlTest, TransparentMeshesBlendOverOpaqueOnesWhateverTheirOrder) {
+    MakeCamera({0, 0, -4});
+    // The glass comes first in the scene, nearer the camera; the opaque box behind must still show.
+    MakeMesh("Glass", MeshKind::Box, {0, 0, -1}, {0, 1, 0, 0.5f});
+    MakeMesh("Wall", MeshKind::Box, {0, 0, 1}, {1, 0, 0, 1});
+    const auto p = Shot("glass").At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(p.r, 40) << Show(p);
+    EXPECT_GT(p.g, 40) << Show(p);
+}
+
+TEST_F(RenderGlTest, ManyMeshesOfOneKindCostOneDrawCall) {
+    MakeCamera({0, 0, -30});
+    for (int i = 0; i < 300; ++i)
+        MakeMesh("Fish" + std::to_string(i), MeshKind::Fish, {(i % 20 - 10) * 1.0f, (i / 20 - 7) * 1.5f, 0},
+                 {1, 0.5f, 0.2f, 1});
+    Shot("school");
+    // The fish model has three shapes: body and eyes (spheres), and the fin.
+    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    EXPECT_EQ(renderer->stats().meshes, 300 * 4);
+}
+
+TEST_F(RenderGlTest, LabelTextIsDrawnInsideItsRectangleOverARoundedImage) {
+    SceneObject& hud = Make("Hud");
+    hud.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
+    hud.AddComponent<RectTransform>();
+    SceneObject& panel = Make("Panel", &hud);
+    auto& rt = panel.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0, 1};
+    rt.pivot = {0, 1};
+    rt.anchoredPosition = {20, -30};
+    rt.sizeDelta = {120, 60};
+    auto& image = panel.AddComponent<Image>();
+    image.color = {0.2f, 0.4f, 0.9f, 1};
+    image.cornerRadius = 20;
+    SceneObject& text = Make("Text", &panel);
+    auto& textRect = text.AddComponent<RectTransform>();
+    textRect.anchorMin = {0, 0};
+    textRect.anchorMax = {1, 1};
+    textRect.sizeDelta = {0, 0};
+    auto& label = text.AddComponent<Label>();
+    label.text = "888";
+    label.fontSize = 40;
+    label.color = {1, 1, 0, 1};
+
+    RgbaImage shot = Shot("label");
+    // The panel covers x 20..140, y 30..90 on screen.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto p = shot.At(x, y);
+            if (p.r > 200 && p.g > 200 && p.b < 80) (x >= 20 && x < 140 && y >= 30 && y < 90 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 150);
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(Near(shot.At(22, 32), kBackground)) << "rounded corner: " << Show(shot.At(22, 32));
+    EXPECT_TRUE(Near(shot.At(30, 60), image.color)) << Show(shot.At(30, 60));
+    EXPECT_EQ(renderer->stats().glyphs, 3);
+
+    // Bold text wears a dark outline just outside its strokes.
+    label.bold = true;
+    label.color = {1, 1, 1, 1};
+    image.shown = false;
+    shot = Shot("label_bold");
+    int dark = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 20; x < 140; ++x)
+            if (const auto p = shot.At(x, y); p.r < 20 && p.b > p.r) ++dark;
+    EXPECT_GT(dark, 30);
+}
+
+}  // namespace
+}  // namespace tide
