@@ -1,0 +1,237 @@
+#include "fish/StackManager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "economy/MainManager.h"
+#include "fx/JumpToTarget.h"
+#include "inventory/InventorySystem.h"
+#include "inventory/ItemObject.h"
+#include "platform/anim/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Random.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
+#include "progression/OnboardingManager.h"
+
+// SEAM(fish spawner): the onboarding fish template comes from FishManager::Instance->OnBoardFish once
+// src/fish/FishManager.h is in; until then OnboardingFishTemplate() below reports it missing.
+
+namespace raft {
+
+namespace {
+
+int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+tide::TemplateRef OnboardingFishTemplate() { return {}; }
+
+}  // namespace
+
+void StackManager::Awake() {
+    if (!Instance.Register(*this)) return;
+}
+
+void StackManager::OnEnable() { InventorySystem::OnElementAdded.Add(this, &StackManager::RefreshTail); }
+void StackManager::OnDisable() { InventorySystem::OnElementAdded.Remove(this, &StackManager::RefreshTail); }
+
+void StackManager::Start() {
+    // The stage is the saved one: the save manager's first frame ran before ours. At stage 1 the
+    // onboarding fish was caught but not sold yet, and the inventory is not saved, so it is put back.
+    if (OnboardingManager::Instance->lvlOfUnlock != 1) return;
+    const tide::TemplateRef fish = OnboardingFishTemplate();
+    if (!fish) {
+        tide::Log::Error("{}: the fish spawner has no onboarding fish template to put on the player", DebugName());
+        return;
+    }
+    const ItemObject* item = fish->root().GetComponent<ItemObject>();
+    if (!item) {
+        tide::Log::Error("{}: the onboarding fish template '{}' has no ItemObject, so its kind is unknown",
+                         DebugName(), fish->name());
+        return;
+    }
+    tide::SceneObject& b = tide::Instantiate(bubbleOnPlayer, &playerFishParent->transform);
+    PutOnStack(b, 0);
+    allBubblesOnPlayer.emplace_back(b);
+    InventorySystem::Instance->Add(item->itemAsset);
+    PlaceFish(b, fish, Builder::Onboarding, false, 0);
+}
+
+void StackManager::Update() {
+    if (!tailsSet) CaptureTails();
+}
+
+void StackManager::CaptureTails() {
+    for (const tide::Ref<tide::TailChain>& t : tails)
+        if (!t || !t->isGenerated()) return;  // a later frame
+    tailsSet = true;
+    for (const tide::Ref<tide::TailChain>& t : tails) {
+        TailBones chain;
+        if (const auto* skin = t->gameObject().GetComponentInChildren<tide::SkinnedMeshRenderer>(true)) {
+            chain.bones.emplace_back(skin->gameObject());
+            // The renderer's object first, then its active descendants, depth first.
+            skin->gameObject().VisitTree(
+                [&](tide::SceneObject& o) {
+                    if (&o != &skin->gameObject()) chain.bones.emplace_back(o);
+                },
+                false);
+        } else {
+            tide::Log::Error("{}: the tail {} has no skinned mesh renderer, so it has no bones to hang bubbles on",
+                             DebugName(), t->gameObject().path());
+        }
+        tailBones.push_back(std::move(chain));
+        t->gameObject().SetActive(false);
+    }
+}
+
+void StackManager::ClearTails() {
+    for (const tide::Ref<tide::TailChain>& t : tails) {
+        if (!t) continue;
+        tide::SceneObject& tail = t->gameObject();
+        // Each fish sits in a bubble: taking the bubble takes its fish.
+        for (ItemObject* item : tail.GetComponentsInChildren<ItemObject>(true))
+            if (tide::Transform* holder = item->transform().parent(); holder && holder != &tail.transform)
+                tide::Destroy(holder->gameObject());
+        tail.SetActive(false);
+    }
+}
+
+void StackManager::RefreshTail() {
+    if (!tailsSet) return;
+    const auto& entries = InventorySystem::Instance->currentInventory;
+    const int k = static_cast<int>(entries.size());
+    stackSizeInWater = k;
+    if (k == 0 || k > static_cast<int>(tails.size())) return;
+    const auto tail = static_cast<std::size_t>(k - 1);
+    if (tail >= tailBones.size() || tailBones[tail].bones.size() < static_cast<std::size_t>(k) + 3 || !tails[tail]) {
+        tide::Log::Error("{}: tails[{}] cannot carry {} bubbles: its chain has {} bones and needs {}", DebugName(),
+                         tail, k, tail < tailBones.size() ? tailBones[tail].bones.size() : 0, k + 3);
+        return;
+    }
+    if (!allBubbles.empty()) allBubbles = {};
+    ClearTails();
+    tails[tail]->gameObject().SetActive(true);
+    for (int i = 0; i < k; ++i) {
+        const InventorySystem::AssetAndItem& e = entries[static_cast<std::size_t>(i)];
+        tide::SceneObject& bone = *tailBones[tail].bones[static_cast<std::size_t>(i) + 3];
+        tide::SceneObject& b = tide::Instantiate(bubble, &bone.transform);
+        b.transform.SetLocalPosition(glm::vec3(0));
+        b.transform.SetLocalRotation(glm::quat(1, 0, 0, 0));
+        allBubbles.emplace_back(b);
+        for (int n = 0; n < e.items; ++n) PlaceFish(b, e.asset->prefab, Builder::Tail, e.asset->isSpecial, 0);
+    }
+}
+
+void StackManager::DeactivateTail() {
+    ClearTails();
+    allBubbles = {};
+}
+
+void StackManager::AddFishOnPlayerBubblesNew() {
+    onPlayerFishCount = 0;
+    fishPriceSum = 0;
+    for (const tide::Ref<tide::SceneObject>& b : allBubblesOnPlayer)
+        if (b) tide::Destroy(*b);
+    allBubblesOnPlayer.clear();
+    const auto& entries = InventorySystem::Instance->currentInventory;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const InventorySystem::AssetAndItem& e = entries[i];
+        tide::SceneObject& b = tide::Instantiate(bubbleOnPlayer, &playerFishParent->transform);
+        PutOnStack(b, static_cast<int>(i));
+        allBubblesOnPlayer.emplace_back(b);
+        for (int n = 0; n < e.items; ++n)
+            PlaceFish(b, e.asset->prefab, Builder::Pile, e.asset->isSpecial, e.asset->price);
+    }
+}
+
+void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::TemplateRef& fish, Builder how,
+                             bool special, int price) {
+    tide::SceneObject& copy = tide::Instantiate(fish);
+    copy.transform.SetParent(&bubbleObject.transform, true);
+    // A display copy neither animates nor catches nor is caught.
+    if (auto* a = copy.GetComponent<tide::Animator>()) a->SetEnabled(false);
+    if (auto* c = copy.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);
+    if (auto* c = copy.GetComponent<tide::CapsuleCollider>()) c->SetEnabled(false);
+
+    tide::Random& random = tide::Random::Default();
+    copy.transform.SetLocalPosition(random.InsideBall(bubbleRadius));
+    const float x = random.Range(-180.0f, 180.0f);
+    const float y = random.Range(-180.0f, 180.0f);
+    const float z = random.Range(-180.0f, 180.0f);
+    copy.transform.SetLocalEulerAngles({x, y, z});
+
+    ItemObject* item = copy.GetComponent<ItemObject>();
+    switch (how) {
+        case Builder::Tail:
+            if (item) item->isSpecial = special;
+            copy.name = item && item->isSpecial ? "PlayerSpecialFish" : "PlayerFish";
+            copy.transform.SetLocalScale(copy.transform.localScale() * bubbleFishScale);
+            break;
+        case Builder::Pile:
+            if (item) item->isSpecial = special;
+            copy.name = special ? "PlayerSpecialFish" : "PlayerFish";
+            copy.transform.SetLocalScale(copy.transform.localScale() * onPlayerFishScale);
+            onPlayerFishCount = SaturatingAdd(onPlayerFishCount, 1);
+            if (!special) fishPriceSum = SaturatingAdd(fishPriceSum, price);
+            break;
+        case Builder::Onboarding:
+            copy.name = "PlayerFish";
+            copy.transform.SetLocalScale(copy.transform.localScale() * onPlayerFishScale);
+            onPlayerFishCount = SaturatingAdd(onPlayerFishCount, 1);
+            break;
+    }
+}
+
+void StackManager::PutOnStack(tide::SceneObject& bubbleObject, int position) {
+    tide::Transform& t = bubbleObject.transform;
+    if (t.parent() != &playerFishParent->transform) t.SetParent(&playerFishParent->transform, false);
+    t.SetLocalRotation(glm::quat(1, 0, 0, 0));
+    t.SetLocalPosition({0, static_cast<float>(position) * t.localScale().y, 0});
+}
+
+void StackManager::SortPlayerBubbles() {
+    for (std::size_t i = 0; i < allBubblesOnPlayer.size(); ++i)
+        if (tide::SceneObject* b = allBubblesOnPlayer[i].get()) PutOnStack(*b, static_cast<int>(i));
+}
+
+void StackManager::DeletePlayerFish() {
+    if (onPlayerFishCount > 0 && !allBubblesOnPlayer.empty()) StartRoutine(DeleteFish());
+}
+
+tide::Routine StackManager::DeleteFish() {
+    // Top of the pile down. The list may shrink meanwhile (the aquarium takes its bubbles from the same
+    // list, a rebuild replaces it), so every index is tested again after each wait.
+    for (auto c = static_cast<long long>(allBubblesOnPlayer.size()) - 1; c >= 0; --c) {
+        const auto at = static_cast<std::size_t>(c);
+        if (at >= allBubblesOnPlayer.size()) continue;
+        tide::SceneObject* b = allBubblesOnPlayer[at].get();
+        if (!b) continue;
+        const ItemObject* item = b->GetComponentInChildren<ItemObject>();
+        if (!item || item->isSpecial) continue;
+        const tide::AssetRef<InventoryItemAsset> kind = item->itemAsset;
+        if (kind && kind->prefab && kind->prefab->root().CompareTag("OnBoardFish"))
+            OnboardingManager::Instance->UnlockNextPartOfRaft();
+        b->transform.SetParent(nullptr, true);
+        auto& jump = b->AddComponent<JumpToTarget>();
+        jump.target = sellObjectCenter;
+        jump.isEnabled = true;
+        InventorySystem::Instance->Remove(kind);
+        allBubblesOnPlayer.erase(allBubblesOnPlayer.begin() + c);
+        co_await tide::Seconds{0.1f};
+    }
+    SortPlayerBubbles();
+    restored = true;
+    MainManager::Instance->currentCaughtFish = InventorySystem::Instance->GetTotalFishes();
+    MainManager::Instance->UpdateFishUI();
+}
+
+TIDE_COMPONENT(StackManager)
+
+}  // namespace raft
