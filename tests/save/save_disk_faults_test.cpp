@@ -15,7 +15,12 @@ Keeper& SaveOneThenTwo(GameRun& run) {
     run.SettleSaves();
     EXPECT_TRUE(run.settings->Flush());
     k.Set(2);
-    run.SettleSaves(125);
+    // Stop on the frame the game stores the new text: the settings' own write is then still to come.
+    for (int i = 0; i < 1000 && run.Stored().find(R"("value":2)") == std::string::npos; ++i) {
+        if (SaveManager::SaveImplementation::Instance->saving) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        run.driver.RunFrames(1);
+    }
+    EXPECT_NE(run.Stored().find(R"("value":2)"), std::string::npos);
     return k;
 }
 
@@ -61,9 +66,16 @@ TEST(SaveDiskFaultsTest, AFailingDiskKeepsThePreviousSaveAndTriesAgain) {
         tide::SimFileSystem disk;
         {
             GameRun run(disk);
-            Keeper& k = SaveOneThenTwo(run);
+            Keeper& k = *run.Build({"thing"})[0];
+            run.driver.RunFrames(1);
+            k.Set(1);
+            run.SettleSaves();
+            ASSERT_TRUE(run.settings->Flush());
+            // From here on every write of this kind fails, whether the writer or Flush tries it.
             tide::LogCapture log;
             disk.FailAlways(op);
+            k.Set(2);
+            run.SettleSaves();
             EXPECT_FALSE(run.settings->Flush());
             EXPECT_GE(log.Count(tide::LogLevel::Error), 1);
             const auto file = disk.File("/data/settings.json");
