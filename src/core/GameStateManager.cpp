@@ -1,0 +1,183 @@
+#include "core/GameStateManager.h"
+
+#include <algorithm>
+
+#include "core/TriggerOnRaft.h"
+#include "core/TriggerUnderwater.h"
+#include "economy/MainManager.h"
+#include "fish/StackManager.h"
+#include "fx/JumpToTarget.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Rotation.h"
+#include "platform/scene/TypeBuilder.h"
+#include "progression/OnboardingManager.h"
+
+// SEAM(fish spawner): the onboarding payout stocks layer 0 through FishManager::Instance->Createfish(0)
+// once src/fish/FishManager.h is in; StockFirstLayer() below stands in for it.
+
+namespace raft {
+
+namespace {
+
+void StockFirstLayer() {}
+
+}  // namespace
+
+void GameStateManager::Awake() {
+    if (!Instance.Register(*this)) return;
+}
+
+void GameStateManager::OnEnable() {
+    TriggerOnRaft::OnRaft.Add(this, &GameStateManager::OnRaft);
+    TriggerUnderwater::Underwater.Add(this, &GameStateManager::Underwater);
+}
+
+void GameStateManager::OnDisable() {
+    TriggerOnRaft::OnRaft.Remove(this, &GameStateManager::OnRaft);
+    TriggerUnderwater::Underwater.Remove(this, &GameStateManager::Underwater);
+}
+
+void GameStateManager::Start() {
+    defaultPlayerPosition = raftPlayer->transform.position();
+    defaultPlayerRotation = raftPlayer->transform.rotation();
+    playerControl = tide::Ref<CharacterControllerMover>(raftPlayer->GetComponent<CharacterControllerMover>());
+    if (!playerControl)
+        tide::Log::Error("{}: no CharacterControllerMover on {}; the walker cannot be stopped or restarted",
+                         DebugName(), raftPlayer->path());
+}
+
+void GameStateManager::UnlockLvl1() { onBoardFishCaught = true; }
+
+void GameStateManager::Underwater() {
+    // Only from raft play: not while entering, underwater, or in the moment before the character is back.
+    if (!raftPlayer->activeSelf() || currentUnderwaterState) return;
+    currentUnderwaterState = true;
+    StartRoutine(PlayerEnterAnim());
+    StartRoutine(StartSubWowMoment());
+}
+
+void GameStateManager::SendBubblesToTails() {
+    StackManager& stack = *StackManager::Instance;
+    auto& pile = stack.allBubblesOnPlayer;
+    for (auto i = static_cast<long long>(pile.size()) - 1; i >= 0; --i) {
+        tide::SceneObject* bubble = pile[static_cast<std::size_t>(i)].get();
+        if (!bubble) continue;
+        // A pile taller than the tails sends the extra bubbles to the last tail rather than leaving them
+        // stranded on the back, where nothing would ever take them off again.
+        tide::TailChain* tail = nullptr;
+        if (static_cast<std::size_t>(i) < stack.tails.size())
+            tail = stack.tails[static_cast<std::size_t>(i)].get();
+        else if (!stack.tails.empty())
+            tail = stack.tails.back().get();
+        bubble->transform.SetParent(nullptr, true);
+        if (!tail) {
+            tide::Destroy(*bubble);
+            continue;
+        }
+        auto& jump = bubble->AddComponent<JumpToTarget>();
+        jump.target = tide::Ref<tide::SceneObject>(tail->gameObject());
+        jump.isEnabled = true;
+    }
+}
+
+tide::Routine GameStateManager::PlayerEnterAnim() {
+    if (playerControl) playerControl->movementActive = false;
+    SendBubblesToTails();
+    cmEnterSubAnim->SetActive(true);
+    raftCamera->SetActive(false);
+    waterSplashVfx->SetActive(true);
+    sumbarineAnimator->SetTrigger("openGlass");
+
+    tide::Transform& player = raftPlayer->transform;
+    tide::Transform* body = player.childCount() > 0 ? &player.GetChild(0) : nullptr;
+    if (!body) tide::Log::Error("{}: {} has no child body to turn into the hatch", DebugName(), raftPlayer->path());
+    const glm::vec3 p0 = player.position();
+    const glm::vec3 s0 = player.localScale();
+    const glm::quat r0 = body ? body->rotation() : glm::quat(1, 0, 0, 0);
+    playerAnimator->SetTrigger("doFlip");
+
+    // Counted in physics steps. Summed in double and compared within the engine's 1e-6 s, so that the
+    // 55th step of 0.02 s counts as reaching 1.1 s and the glass closes on it.
+    double elapsed = 0;
+    while (elapsed + 1e-6 < static_cast<double>(subWowDuration)) {
+        const float t = std::clamp(static_cast<float>(elapsed / subWowDuration), 0.0f, 1.0f);
+        const glm::vec3 hatch = playerEnterPosition->transform.position();
+        player.SetPosition(p0 + (hatch - p0) * t);
+        player.SetLocalScale(s0 + (0.5f * s0 - s0) * t);
+        if (body) body->SetRotation(tide::Nlerp(r0, tide::LookRotation(player.right(), {0, 1, 0}), t));
+        co_await tide::NextPhysicsStep{};
+        elapsed += tide::Time::fixedDeltaTime();
+    }
+    sumbarineAnimator->SetTrigger("closeGlass");
+}
+
+tide::Routine GameStateManager::StartSubWowMoment() {
+    co_await tide::Seconds{subWowDuration + 0.5f};
+    underwaterCamera->SetActive(true);
+    cmEnterSubAnim->SetActive(false);
+    raftCamera->SetActive(false);
+    raftPlayer->SetActive(false);
+    raftPlayer->transform.SetLocalScale(glm::vec3(1));
+
+    submarineDriver->SetActive(true);
+    submarineController->SetEnabled(true);
+    submarineChildRotation->isActive = true;
+    sumbarineAnimator->SetBool(submarineWorkTriggerName, true);
+    sumbarineAnimator->SetBool(submarineIdleTriggerName, false);
+    submarineController->StartDropping();
+
+    StackManager& stack = *StackManager::Instance;
+    stack.RefreshTail();
+    // The pile has hopped into the water: neither list holds anything until the next refresh.
+    stack.allBubbles.clear();
+    stack.allBubblesOnPlayer.clear();
+
+    waterSplashVfx->SetActive(false);
+    fishCatcher->SetActive(true);
+}
+
+void GameStateManager::OnRaft() {
+    // Every announcement counts, whatever the state: each one starts its own return.
+    if (playerControl) playerControl->movementActive = true;
+    sumbarineAnimator->SetBool(submarineIdleTriggerName, true);
+    sumbarineAnimator->SetBool(submarineWorkTriggerName, false);
+    submarineChildRotation->isActive = false;
+    raftCamera->SetActive(true);
+    underwaterCamera->SetActive(false);
+
+    if (onBoardFishCaught && OnboardingManager::Instance->lvlOfUnlock <= 0) {
+        onBoardFishCaught = false;
+        OnboardingManager::Instance->UnlockNextPartOfRaft();
+        StockFirstLayer();
+    }
+
+    submarineDriver->SetActive(false);
+    submarineController->ResetInput();
+    submarineController->SetEnabled(false);  // back at its starting pose
+    fishCatcher->SetActive(false);
+    waterSplashVfx->SetActive(true);
+    MainManager::Instance->DisableMaxUI();
+    StackManager::Instance->DeactivateTail();
+    StartRoutine(EnableIn(enableRaftPlayerIn));
+}
+
+tide::Routine GameStateManager::EnableIn(float afterTime) {
+    co_await tide::Seconds{afterTime};
+    raftPlayer->transform.SetPositionAndRotation(defaultPlayerPosition, defaultPlayerRotation);
+    if (auto* mover = raftPlayer->GetComponent<CharacterControllerMover>()) {
+        // Standing still until the stick moves again.
+        if (mover->lookObject) mover->lookObject->transform.SetRotation(glm::quat(1, 0, 0, 0));
+        mover->direction = glm::vec3(0);
+        mover->magnitude = 0;
+    }
+    raftPlayer->SetActive(true);
+    waterSplashVfx->SetActive(false);
+    currentUnderwaterState = false;
+    StackManager::Instance->AddFishOnPlayerBubblesNew();
+}
+
+TIDE_COMPONENT(GameStateManager)
+
+}  // namespace raft
