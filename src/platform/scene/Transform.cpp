@@ -182,6 +182,11 @@ void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(QuatFromEuler(d
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     Refresh();
+    if (matrixStale_) {
+        worldMatrix_ = glm::translate(glm::mat4(1), worldPosition_) * glm::mat4_cast(worldRotation_) *
+                       glm::scale(glm::mat4(1), worldScale_);
+        matrixStale_ = false;
+    }
     return worldMatrix_;
 }
 
@@ -240,8 +245,7 @@ void Transform::Refresh() const {
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
     }
-    worldMatrix_ = glm::translate(glm::mat4(1), worldPosition_) * glm::mat4_cast(worldRotation_) *
-                   glm::scale(glm::mat4(1), worldScale_);
+    matrixStale_ = true;  // most poses are never asked for as a matrix
     ++poseVersion_;
     dirty_ = false;
 }

@@ -110,6 +110,7 @@ private:
     mutable glm::quat worldRotation_{1, 0, 0, 0};
     mutable glm::vec3 worldScale_{1};
     mutable glm::mat4 worldMatrix_{1};
+    mutable bool matrixStale_ = true;
 };
 
 }  // namespace tide
