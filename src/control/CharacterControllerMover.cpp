@@ -14,7 +14,9 @@
 
 namespace raft {
 
-void CharacterControllerMover::OnEnable() { JoystickControler::GetJoystick.Add(this, &CharacterControllerMover::OnInputUI); }
+void CharacterControllerMover::OnEnable() {
+    JoystickControler::GetJoystick.Add(this, &CharacterControllerMover::OnInputUI);
+}
 
 void CharacterControllerMover::OnDisable() {
     JoystickControler::GetJoystick.Remove(this, &CharacterControllerMover::OnInputUI);
@@ -65,7 +67,8 @@ void CharacterControllerMover::Update() {
     if (movementActive && controller) Walk(tide::Time::deltaTime());
     if (!InventorySystem::Instance) {
         if (!reportedNoInventory_)
-            tide::Log::Error("{}: there is no InventorySystem in the scene; \"isCarrying\" stays as it is", DebugName());
+            tide::Log::Error("{}: there is no InventorySystem in the scene; \"isCarrying\" stays as it is",
+                             DebugName());
         reportedNoInventory_ = true;
         return;
     }

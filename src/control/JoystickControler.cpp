@@ -19,9 +19,10 @@ void JoystickControler::Awake() {
     if (joystickBAckground) {
         const tide::Transform& ring = joystickBAckground->transform();
         if (transform().IsChildOf(ring))
-            tide::Log::Error("{}: the ring (joystickBAckground) is this object or one of its parents; hiding it would "
-                             "stop the joystick. Put the joystick on a parent of the ring.",
-                             DebugName());
+            tide::Log::Error(
+                "{}: the ring (joystickBAckground) is this object or one of its parents; hiding it would "
+                "stop the joystick. Put the joystick on a parent of the ring.",
+                DebugName());
     }
     RadiusUsable();
 }
@@ -77,13 +78,16 @@ void JoystickControler::ResetJoystick() {
 void JoystickControler::Update() {
     if (!isEnabled) return;
     const glm::vec2 pointer = tide::Input::pointerPosition();
-    if (tide::Input::GetPointerUp()) {
-        ResetJoystick();
-        Announce(false);
-    }
+    const bool down = tide::Input::GetPointerDown();
+    const bool up = tide::Input::GetPointerUp();
+    const bool held = tide::Input::GetPointer();
+    // A tap inside one frame (down and up, not held) is released after its press: handled release
+    // first, its press would be the last word and the character would walk on with nobody touching.
+    const bool tap = down && up && !held;
+    if (up && !tap) Release();
     // Measured from where the ring rests: it has not moved to the finger yet.
-    if (tide::Input::GetPointerDown()) Follow(pointer, true, true);
-    if (tide::Input::GetPointer()) {
+    if (down) Follow(pointer, true, true);
+    if (held) {
         if (!drag) {
             tide::RectTransform& ring = Rect(joystickBAckground, "joystickBAckground");
             parentPosition = ring.ScreenPointToLocal(pointer);
@@ -95,6 +99,12 @@ void JoystickControler::Update() {
     } else if (drag) {
         Follow(pointer, true, false);
     }
+    if (tap) Release();
+}
+
+void JoystickControler::Release() {
+    ResetJoystick();
+    Announce(false);  // the zero direction
 }
 
 void JoystickControler::OnDrag(const tide::PointerEvent& e) { Follow(e.position, false, false); }

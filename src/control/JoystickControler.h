@@ -6,7 +6,8 @@
 // when the finger lifts.
 //
 // In the frame a touch begins listeners hear twice: first with firstTouch true, measured from where the
-// ring rests, then with firstTouch false, measured from the ring just placed under the finger.
+// ring rests, then with firstTouch false, measured from the ring just placed under the finger. A tap
+// that goes down and up inside one frame is heard as its press and then the zero.
 //
 // Drags and the release of a press that began on the joystick's own UI object also move the knob and
 // reset it, silently and whether or not `isEnabled` is set. The component must not sit on the ring or
@@ -69,6 +70,7 @@ private:
     // Moves the knob half way towards a screen point, within the ring; announces when asked.
     void Follow(glm::vec2 screenPoint, bool announce, bool firstTouch);
     void Announce(bool firstTouch);
+    void Release();
     tide::RectTransform& Rect(const tide::Ref<tide::Image>& image, const char* field) const;
     bool RadiusUsable();
 

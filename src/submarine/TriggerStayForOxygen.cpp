@@ -23,9 +23,10 @@ void TriggerStayForOxygen::SetUnderwater(bool underwater) {
     areaInside_ = underwater;
     if (!MainManager::Instance) {
         if (!reportedNoManager_)
-            tide::Log::Error("{}: the underwater area touched the oxygen zone but there is no MainManager in the scene; "
-                             "isUnderwater is not kept",
-                             DebugName());
+            tide::Log::Error(
+                "{}: the underwater area touched the oxygen zone but there is no MainManager in the scene; "
+                "isUnderwater is not kept",
+                DebugName());
         reportedNoManager_ = true;
         return;
     }

@@ -50,7 +50,9 @@ protected:
         stick = scene().Find("/Hud/Joystick")->GetComponent<JoystickControler>();
         ring = scene().Find("/Hud/Joystick/Ring");
         knob = ring->transform.Find("Knob")->gameObject().GetComponent<tide::RectTransform>();
-        listening = JoystickControler::GetJoystick.Add([this](glm::vec2 d, bool first) { heard.push_back({d, first}); });
+        listening = JoystickControler::GetJoystick.Add([this](glm::vec2 d, bool first) {
+            heard.push_back({d, first});
+        });
         Frames(1);
     }
     std::vector<Heard> Take() { return std::exchange(heard, {}); }
@@ -136,6 +138,20 @@ TEST_F(JoystickTest, ReleaseAnnouncesOneZeroThenSilence) {
     const std::vector<Heard> next = Take();
     ASSERT_EQ(next.size(), 2u);
     ExpectNear(next[0].direction, {0, -100.0f / 300}, "from the rest");
+}
+
+TEST_F(JoystickTest, ATapInsideOneFrameEndsOnTheZero) {
+    Load();
+    input.Tap(At({0, 200}));
+    Frames(1);
+    const std::vector<Heard> h = Take();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_TRUE(h[0].firstTouch);
+    ExpectNear(h[0].direction, {0, 100.0f / 300}, "the press");
+    EXPECT_EQ(h[1].direction, glm::vec2(0, 0)) << "then its release: nobody walks on after a tap";
+    EXPECT_FALSE(h[1].firstTouch);
+    EXPECT_FALSE(ring->activeSelf());
+    EXPECT_EQ(knob->anchoredPosition, glm::vec2(0, 0));
 }
 
 TEST_F(JoystickTest, ResetJoystickReturnsToRestWithoutAnnouncing) {

@@ -20,7 +20,9 @@ protected:
     void SetUp() override {
         tide::Scene::Batch batch(scene());
         tide::SceneObject& hud = Make("Hud");
-        auto label = [&](const char* name) { return tide::Ref<tide::Label>(Make(name, &hud).AddComponent<tide::Label>()); };
+        auto label = [&](const char* name) {
+            return tide::Ref<tide::Label>(Make(name, &hud).AddComponent<tide::Label>());
+        };
         tide::SceneObject& managers = Make("Managers");
         manager = &managers.AddComponent<MainManager>();
         manager->moneyText = label("Money");
