@@ -205,5 +205,48 @@ TEST_F(RenderGlTest, LabelTextIsDrawnInsideItsRectangleOverARoundedImage) {
     EXPECT_GT(dark, 30);
 }
 
+TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond) {
+    engine.AddSystem(*renderer);
+    MakeCamera({0, 0, -4});
+    MakeMesh("Red", MeshKind::Box, {0, 0, 0}, {1, 0, 0, 1});
+    MakeMesh("Green", MeshKind::Box, {20, 0, 0}, {0, 1, 0, 1});
+    Frames(2);
+    SceneObject& other = Make("Other");
+    other.SetActive(false);
+    other.transform.SetPosition({20, 0, -4});
+    other.AddComponent<Camera>();
+    other.SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(renderer->blending());
+    auto centre = [&](const char* name) { return Shot(name).At(kWidth / 2, kHeight / 2); };
+    const auto start = centre("glide_start");
+    EXPECT_GT(start.r, 100) << "a switch starts where the view was: " << Show(start);
+    Frames(11);  // 0.2 s in: between the two
+    const auto middle = centre("glide_middle");
+    EXPECT_TRUE(Near(middle, kBackground)) << Show(middle);
+    Frames(13);
+    EXPECT_FALSE(renderer->blending());
+    const auto end = centre("glide_end");
+    EXPECT_GT(end.g, 100) << Show(end);
+    engine.RemoveSystem(*renderer);
+}
+
+TEST_F(RenderGlTest, TheStatsOverlayShowsInTheTopLeftCorner) {
+    MakeCamera({0, 0, -4});
+    Shot("no_stats");
+    EXPECT_EQ(renderer->stats().glyphs, 0);
+    renderer->showStats = true;
+    const RgbaImage shot = Shot("stats");
+    EXPECT_GT(renderer->stats().glyphs, 10);
+    int white = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (shot.At(x, y).r > 200) {
+                ++white;
+                EXPECT_TRUE(x < kWidth / 2 && y < kHeight / 4) << x << "," << y;
+            }
+    EXPECT_GT(white, 20);
+}
+
 }  // namespace
 }  // namespace tide

@@ -9,6 +9,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <fmt/format.h>
+
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -158,8 +160,8 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(sta
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 // The camera's projection, with unusable values replaced as its frustum replaces them.
-glm::mat4 Projection(const Camera& c, float aspect) {
-    float fov = c.fieldOfView, nearClip = c.nearClipPlane, farClip = c.farClipPlane, size = c.orthographicSize;
+glm::mat4 Projection(const Camera& c, float fov, float aspect) {
+    float nearClip = c.nearClipPlane, farClip = c.farClipPlane, size = c.orthographicSize;
     if (!(fov > 0 && fov < 180)) fov = 60;
     if (!(nearClip > 0) || !std::isfinite(nearClip)) nearClip = 0.3f;
     if (!(farClip > nearClip) || !std::isfinite(farClip)) farClip = nearClip + 1000;
@@ -252,6 +254,9 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::Render() {
+    const float dt = engine_.time().unscaledDeltaTime;
+    blend_ = std::min(1.0f, blend_ + dt / kBlendSeconds);
+    frameMs_ = frameMs_ == 0 ? dt * 1000 : frameMs_ * 0.9f + dt * 100;
     const RenderSystem& rs = engine_.System<RenderSystem>();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     DrawFrame(rs.screenWidth(), rs.screenHeight());
@@ -303,7 +308,31 @@ RgbaImage GlRenderer::Capture() {
     return image;
 }
 
+GlRenderer::Pose GlRenderer::ViewPose(const Camera& camera) {
+    const Transform& t = camera.transform();
+    const Pose target{t.position(), glm::normalize(t.rotation()), camera.fieldOfView};
+    if (&camera != shown_.get()) {
+        // A switch: glide from what was on screen, even when that was itself mid-glide.
+        shown_ = Ref<Camera>(const_cast<Camera*>(&camera));
+        if (hasPose_) {
+            from_ = drawn_;
+            blend_ = 0;
+        }
+    }
+    Pose pose = target;
+    if (blend_ < 1) {
+        const float s = blend_ * blend_ * (3 - 2 * blend_);
+        pose.position = glm::mix(from_.position, target.position, s);
+        pose.rotation = glm::slerp(from_.rotation, target.rotation, s);
+        pose.fov = glm::mix(from_.fov, target.fov, s);
+    }
+    drawn_ = pose;
+    hasPose_ = true;
+    return pose;
+}
+
 void GlRenderer::DrawFrame(int width, int height) {
+    lastDrawCalls_ = stats_.drawCalls;
     stats_ = {};
     if (!ok_) return;
     static const RenderSettings defaults;
@@ -318,12 +347,12 @@ void GlRenderer::DrawFrame(int width, int height) {
 
     RenderSystem& rs = engine_.System<RenderSystem>();
     if (Camera* camera = rs.viewCamera()) {
-        const Transform& t = camera->transform();
-        const glm::vec3 eye = t.position();
-        const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(glm::normalize(t.rotation()));
+        const Pose pose = ViewPose(*camera);
+        const glm::vec3 eye = pose.position;
+        const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(pose.rotation);
         // The camera looks along +z; GL's eye space looks along -z.
         const glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(world);
-        const glm::mat4 viewProj = Projection(*camera, rs.screenAspect()) * view;
+        const glm::mat4 viewProj = Projection(*camera, pose.fov, rs.screenAspect()) * view;
 
         glUseProgram(meshProgram_);
         glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -339,9 +368,21 @@ void GlRenderer::DrawFrame(int width, int height) {
 
         CollectMeshes(eye);
         DrawMeshes(viewProj, eye);
+    } else {
+        hasPose_ = false;
+        shown_ = {};
     }
     CollectUi();
+    if (showStats) AddStats(width);
     DrawUi(width, height);
+}
+
+void GlRenderer::AddStats(int width) {
+    const std::string text = fmt::format("{:.1f} ms\n{} draw calls\n{} objects", frameMs_, lastDrawCalls_,
+                                         engine_.scene().objectCount());
+    const float px = std::max(14.0f, static_cast<float>(width) / 30);
+    AddRect(0, 0, px * 9, px * 3.6f, {0, 0, 0, 0.55f}, 0);
+    AddText(text, false, px, false, {px * 0.3f, px * 0.3f, px * 9, px * 3.3f}, {0, 1}, {1, 1, 1, 1});
 }
 
 void GlRenderer::CollectMeshes(const glm::vec3& eye) {
@@ -351,7 +392,8 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
         [&](SceneObject& o) {
             for (const auto& c : o.components()) {
                 auto* r = dynamic_cast<MeshRenderer*>(c.get());
-                if (!r || !r->isVisible()) continue;
+                // While the view glides between cameras it shows what neither camera alone sees.
+                if (!r || !(blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) continue;
                 const glm::mat4& world = o.transform.localToWorldMatrix();
                 const glm::vec4 tint = r->color.ToVec4();
                 const glm::vec4 emission = r->emission.ToVec4();

@@ -7,6 +7,9 @@
 // canvases, lowest sortOrder first (ties in scene order), each tree in drawing order: images as
 // rounded rectangles, labels as text (bold labels with a dark outline, so counters read over the sea).
 //
+// When the view moves to another camera, the picture glides from the pose last drawn to the new one
+// over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
+//
 // Needs a current GL 3.3 core context for its whole life. Shaders stay within what GLSL ES 3.00 also
 // takes, so the same code can serve a browser build.
 
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
@@ -23,9 +27,11 @@
 #include "platform/render/gl/Image.h"
 #include "platform/render/gl/Mesh.h"
 #include "platform/runtime/EngineSystem.h"
+#include "platform/scene/Ref.h"
 
 namespace tide {
 
+class Camera;
 class Engine;
 class SceneObject;
 
@@ -35,6 +41,8 @@ public:
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
+
+    static constexpr float kBlendSeconds = 0.4f;
 
     // False when the shaders could not be built (the log says why); then it draws nothing.
     bool ok() const { return ok_; }
@@ -50,6 +58,10 @@ public:
         int glyphs = 0;
     };
     const Stats& stats() const { return stats_; }
+
+    // The frame-time, draw-call and object counts in the top-left corner (F3 in the player).
+    bool showStats = false;
+    bool blending() const { return blend_ < 1; }
 
 private:
     struct Instance {
@@ -72,7 +84,15 @@ private:
         int indexCount = 0;
     };
 
+    struct Pose {
+        glm::vec3 position{0};
+        glm::quat rotation{1, 0, 0, 0};
+        float fov = 60;
+    };
+
     void DrawFrame(int width, int height);
+    Pose ViewPose(const Camera& camera);
+    void AddStats(int width);
     void CollectMeshes(const glm::vec3& eye);
     void DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye);
     void DrawRun(Primitive p, std::size_t first, std::size_t count);
@@ -99,6 +119,13 @@ private:
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
     Stats stats_;
+    int lastDrawCalls_ = 0;
+    float frameMs_ = 0;
+
+    Ref<Camera> shown_;  // the camera the view follows
+    bool hasPose_ = false;
+    Pose drawn_, from_;
+    float blend_ = 1;  // 0 at a switch, 1 once the view sits on its camera
 };
 
 }  // namespace tide
