@@ -1,7 +1,8 @@
 #pragma once
 // What a catchable fish is: its kind, how fast it shrinks once caught, its value in the aquarium, and
 // whether it was caught already. Bubbles and tank fish carry one too, so others can read their kind.
-// The catch itself (AddItem, the onboarding record on destruction) lives with the fish catcher.
+// The fish catcher decides the catch and calls AddItem; an onboarding fish (tag "OnBoardFish") records
+// its catch on the game state when its object goes.
 
 #include "inventory/InventoryItemAsset.h"
 #include "platform/scene/Component.h"
@@ -16,6 +17,11 @@ public:
     int price = 1;            // value in the aquarium
     bool wasCaught = false;   // a caught fish is never caught again
     bool isSpecial = false;
+
+    // Registers the catch: marks the kind special if this fish is, adds it to the inventory, and
+    // shrinks the fish to nothing over `destroyIn` seconds, then destroys it.
+    void AddItem();
+    void OnDestroy() override;
 
     template <class B>
     static void Describe(B& b) {
