@@ -8,6 +8,8 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -229,6 +231,31 @@ TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond
     const auto end = centre("glide_end");
     EXPECT_GT(end.g, 100) << Show(end);
     engine.RemoveSystem(*renderer);
+}
+
+TEST_F(RenderGlTest, ParticlesAreDotsFacingTheCameraWhereTheirSystemPutsThem) {
+    MakeCamera({0, 0, -4});
+    SceneObject& emitter = Make("Bubbles");
+    emitter.SetActive(false);
+    auto& system = emitter.AddComponent<ParticleSystem>();
+    system.playOnAwake = false;
+    system.startSpeed = 0;
+    system.shapeRadius = 0;
+    system.startSize = 1;
+    system.startColor = {0.2f, 0.9f, 1, 1};
+    emitter.AddComponent<ParticleRenderer>();
+    emitter.SetActive(true);
+    system.Emit(5);
+    // Side on, a flat quad would vanish: the dot must still face the camera.
+    emitter.transform.SetRotation(QuatFromEuler({0, 90, 0}));
+    auto p = Shot("particles").At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(p.b, 150) << Show(p);
+    EXPECT_EQ(renderer->stats().particles, 5);
+    // Local simulation: the particles ride along with their object.
+    emitter.transform.SetPosition({1, 0, 0});
+    const RgbaImage moved = Shot("particles_moved");
+    EXPECT_TRUE(Near(moved.At(kWidth / 2 - 30, kHeight / 2), kBackground)) << Show(moved.At(kWidth / 2 - 30, kHeight / 2));
+    EXPECT_GT(moved.At(kWidth / 2 + kWidth / 4, kHeight / 2).b, 150);
 }
 
 TEST_F(RenderGlTest, TheStatsOverlayShowsInTheTopLeftCorner) {

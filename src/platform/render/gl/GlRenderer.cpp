@@ -14,6 +14,8 @@
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/runtime/Engine.h"
@@ -75,6 +77,45 @@ void main() {
     vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular + vEmission;
     float f = uFog.z * clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, f), vColor.a);
+}
+)";
+
+constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vec3 world = aCenterSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * aCenterSize.w);
+    vCorner = aCorner;
+    vColor = aColor;
+    vWorld = world;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+// A soft disc with a brighter rim and a glint: reads as a bubble, and as a spark when small.
+constexpr const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    if (d > 1.0) discard;
+    float alpha = smoothstep(1.0, 0.85, d) * (0.55 + 0.45 * smoothstep(0.5, 0.95, d));
+    float glint = smoothstep(0.3, 0.0, length(vCorner - vec2(-0.35, 0.35)));
+    vec3 c = mix(vColor.rgb, vec3(1.0), glint * 0.8);
+    float f = uFog.z * clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, f), vColor.a * max(alpha, glint));
 }
 )";
 
@@ -175,7 +216,27 @@ glm::mat4 Projection(const Camera& c, float fov, float aspect) {
 GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
     meshProgram_ = Link(kMeshVertex, kMeshFragment, "mesh");
     uiProgram_ = Link(kUiVertex, kUiFragment, "UI");
-    ok_ = meshProgram_ && uiProgram_;
+    particleProgram_ = Link(kParticleVertex, kParticleFragment, "particle");
+    ok_ = meshProgram_ && uiProgram_ && particleProgram_;
+
+    // One quad, drawn once per particle.
+    const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleQuad_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Dot), Offset(offsetof(Dot, centerSize)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Dot), Offset(offsetof(Dot, color)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
 
     glGenBuffers(1, &instanceVbo_);
     for (int p = 0; p < static_cast<int>(Primitive::Count); ++p) {
@@ -241,6 +302,10 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteBuffers(1, &particleQuad_);
+    glDeleteBuffers(1, &particleVbo_);
+    if (particleProgram_) glDeleteProgram(particleProgram_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
@@ -364,10 +429,13 @@ void GlRenderer::DrawFrame(int width, int height) {
         glUniform3fv(glGetUniformLocation(meshProgram_, "uLightColor"), 1, glm::value_ptr(light));
         glUniform3fv(glGetUniformLocation(meshProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
         glUniform3fv(glGetUniformLocation(meshProgram_, "uFogColor"), 1, glm::value_ptr(fog));
-        glUniform3f(glGetUniformLocation(meshProgram_, "uFog"), look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+        fogColor_ = fog;
+        fog_ = {look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f};
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uFog"), 1, glm::value_ptr(fog_));
 
         CollectMeshes(eye);
         DrawMeshes(viewProj, eye);
+        DrawParticles(viewProj, pose);
     } else {
         hasPose_ = false;
         shown_ = {};
@@ -412,6 +480,48 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
         false);
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::DrawParticles(const glm::mat4& viewProj, const Pose& pose) {
+    dots_.clear();
+    engine_.scene().VisitAll(
+        [&](SceneObject& o) {
+            const auto* r = o.GetComponent<ParticleRenderer>();
+            if (!r || !(blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) return;
+            const auto* system = o.GetComponent<ParticleSystem>();
+            if (!system) return;
+            const bool local = system->simulationSpace == SimulationSpace::Local;
+            const glm::mat4& m = o.transform.localToWorldMatrix();
+            for (const Particle& p : system->particles()) {
+                const glm::vec3 at = local ? glm::vec3(m * glm::vec4(p.position, 1)) : p.position;
+                dots_.push_back({glm::vec4(at, p.size), p.color.ToVec4()});
+            }
+        },
+        false);
+    if (dots_.empty()) return;
+    // Uniforms shared with the mesh shader are set again here: each program keeps its own.
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 right = pose.rotation * glm::vec3(1, 0, 0), up = pose.rotation * glm::vec3(0, 1, 0);
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uRight"), 1, glm::value_ptr(right));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uUp"), 1, glm::value_ptr(up));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uEye"), 1, glm::value_ptr(pose.position));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uFogColor"), 1, glm::value_ptr(fogColor_));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uFog"), 1, glm::value_ptr(fog_));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dots_.size() * sizeof(Dot)), dots_.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(dots_.size()));
+    ++stats_.drawCalls;
+    stats_.particles = static_cast<int>(dots_.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }
 
 void GlRenderer::DrawRun(Primitive p, std::size_t first, std::size_t count) {

@@ -10,6 +10,9 @@
 // When the view moves to another camera, the picture glides from the pose last drawn to the new one
 // over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
 //
+// Particles (ParticleRenderer) are soft round dots facing the camera, all in one draw call after the
+// transparent meshes, fogged like them.
+//
 // Needs a current GL 3.3 core context for its whole life. Shaders stay within what GLSL ES 3.00 also
 // takes, so the same code can serve a browser build.
 
@@ -56,6 +59,7 @@ public:
         int drawCalls = 0;
         int meshes = 0;  // mesh pieces drawn
         int glyphs = 0;
+        int particles = 0;
     };
     const Stats& stats() const { return stats_; }
 
@@ -73,6 +77,10 @@ private:
         float depth;
         Primitive primitive;
         Instance instance;
+    };
+    struct Dot {
+        glm::vec4 centerSize;  // world position, diameter
+        glm::vec4 color;
     };
     struct UiVertex {
         float x, y, u, v;
@@ -96,6 +104,7 @@ private:
     void CollectMeshes(const glm::vec3& eye);
     void DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye);
     void DrawRun(Primitive p, std::size_t first, std::size_t count);
+    void DrawParticles(const glm::mat4& viewProj, const Pose& pose);
     void CollectUi();
     void DrawUiTree(const SceneObject& root, float scale);
     void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius);
@@ -105,7 +114,8 @@ private:
 
     Engine& engine_;
     bool ok_ = false;
-    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    unsigned meshProgram_ = 0, uiProgram_ = 0, particleProgram_ = 0;
+    unsigned particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
     std::array<GpuMesh, static_cast<std::size_t>(Primitive::Count)> meshes_{};
     unsigned instanceVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0, fontTexture_ = 0;
@@ -116,9 +126,11 @@ private:
     // Reused from frame to frame, so a quiet frame allocates nothing.
     std::array<std::vector<Instance>, static_cast<std::size_t>(Primitive::Count)> opaque_;
     std::vector<Sorted> transparent_;
+    std::vector<Dot> dots_;
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
     Stats stats_;
+    glm::vec3 fogColor_{0}, fog_{0};
     int lastDrawCalls_ = 0;
     float frameMs_ = 0;
 
