@@ -5,6 +5,7 @@
 #include "core/TriggerOnRaft.h"
 #include "core/TriggerUnderwater.h"
 #include "economy/MainManager.h"
+#include "fish/FishManager.h"
 #include "fish/StackManager.h"
 #include "fx/JumpToTarget.h"
 #include "platform/log/Log.h"
@@ -14,16 +15,7 @@
 #include "platform/scene/TypeBuilder.h"
 #include "progression/OnboardingManager.h"
 
-// SEAM(fish spawner): the onboarding payout stocks layer 0 through FishManager::Instance->Createfish(0)
-// once src/fish/FishManager.h is in; StockFirstLayer() below stands in for it.
-
 namespace raft {
-
-namespace {
-
-void StockFirstLayer() {}
-
-}  // namespace
 
 void GameStateManager::Awake() {
     if (!Instance.Register(*this)) return;
@@ -150,7 +142,11 @@ void GameStateManager::OnRaft() {
     if (onBoardFishCaught && OnboardingManager::Instance->lvlOfUnlock <= 0) {
         onBoardFishCaught = false;
         OnboardingManager::Instance->UnlockNextPartOfRaft();
-        StockFirstLayer();
+        // The rest of the return must still happen without a spawner, so it is told, not thrown.
+        if (FishManager::Instance)
+            FishManager::Instance->Createfish(0);
+        else
+            tide::Log::Error("{}: no fish spawner in the scene, so layer 0 is not stocked", DebugName());
     }
 
     submarineDriver->SetActive(false);

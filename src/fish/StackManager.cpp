@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "economy/MainManager.h"
+#include "fish/FishManager.h"
 #include "fx/JumpToTarget.h"
 #include "inventory/InventorySystem.h"
 #include "inventory/ItemObject.h"
@@ -18,9 +19,6 @@
 #include "platform/scene/TypeBuilder.h"
 #include "progression/OnboardingManager.h"
 
-// SEAM(fish spawner): the onboarding fish template comes from FishManager::Instance->OnBoardFish once
-// src/fish/FishManager.h is in; until then OnboardingFishTemplate() below reports it missing.
-
 namespace raft {
 
 namespace {
@@ -30,8 +28,6 @@ int SaturatingAdd(int a, int b) {
     return static_cast<int>(
         std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
-
-tide::TemplateRef OnboardingFishTemplate() { return {}; }
 
 }  // namespace
 
@@ -46,7 +42,12 @@ void StackManager::Start() {
     // The stage is the saved one: the save manager's first frame ran before ours. At stage 1 the
     // onboarding fish was caught but not sold yet, and the inventory is not saved, so it is put back.
     if (OnboardingManager::Instance->lvlOfUnlock != 1) return;
-    const tide::TemplateRef fish = OnboardingFishTemplate();
+    if (!FishManager::Instance) {
+        tide::Log::Error("{}: no fish spawner in the scene, so the onboarding fish cannot be put on the player",
+                         DebugName());
+        return;
+    }
+    const tide::TemplateRef fish = FishManager::Instance->OnBoardFish;
     if (!fish) {
         tide::Log::Error("{}: the fish spawner has no onboarding fish template to put on the player", DebugName());
         return;

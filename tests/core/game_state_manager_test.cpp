@@ -309,12 +309,14 @@ TEST_F(GameStateManagerTest, TheOnboardingFishIsPaidOutOnTheFirstReturnOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "caught " << c.caught << ", stage " << c.stage);
         rig.onboarding->lvlOfUnlock = c.stage;
+        rig.spawner->currentLayer = 1;
         game->onBoardFishCaught = false;
         if (c.caught) game->UnlockLvl1();
         Dive();
         TriggerOnRaft::OnRaft();
         EXPECT_EQ(rig.onboarding->lvlOfUnlock, c.stageAfter);
         EXPECT_EQ(game->onBoardFishCaught, c.flagAfter);
+        EXPECT_EQ(rig.spawner->currentLayer, c.stageAfter > c.stage ? 0 : 1) << "the payout stocks layer 0";
         driver.RunSeconds(2.1f);  // the character back, the unlock sequence over
         TriggerOnRaft::OnRaft();  // a second return pays nothing more
         EXPECT_EQ(rig.onboarding->lvlOfUnlock, c.stageAfter);

@@ -1,20 +1,23 @@
 #pragma once
 // A small raft rig for the catch displays and the game flow: the inventory, the progress record with
-// its labels, the raft stages, and a stack manager with `tailCount` tails and its two bubble templates.
-// Fish kinds are made with Kind(); each has its own model template carrying an ItemObject and a box
-// collider, as the spawner's fish do.
+// its labels, the raft stages, a fish spawner with two layers (one sea fish in layer 0, the onboarding
+// fish "guide"), and a stack manager with `tailCount` tails and its two bubble templates. Fish kinds
+// are made with Kind(); each has its own model template carrying an ItemObject and a box collider, as
+// the spawner's fish do.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "economy/MainManager.h"
+#include "fish/FishManager.h"
 #include "fish/StackManager.h"
 #include "inventory/InventorySystem.h"
 #include "inventory/ItemObject.h"
 #include "platform/anim/TailChain.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/reflect/Fields.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Label.h"
@@ -28,6 +31,8 @@ struct StackRig {
     MainManager* main = nullptr;
     OnboardingManager* onboarding = nullptr;
     StackManager* stack = nullptr;
+    FishManager* spawner = nullptr;
+    tide::AssetRef<InventoryItemAsset> guide;  // the onboarding fish's kind
     tide::SceneObject* player = nullptr;      // the walking character
     tide::SceneObject* fishParent = nullptr;  // its back
     tide::SceneObject* sellPoint = nullptr;
@@ -86,6 +91,25 @@ struct StackRig {
         fishParent->transform.SetLocalPosition({0, 1, -0.3f});
         sellPoint = Obj("SellPoint", &raft).get();
         sellPoint->transform.SetPosition({5, 0, 0});
+
+        spawner = &managers.AddComponent<FishManager>();
+        guide = Kind("guide", 10, false, "OnBoardFish");
+        spawner->OnBoardFish = guide->prefab;
+        spawner->fishLayers.resize(2);
+        spawner->fishLayers[0].commonFish = {Kind("sardine")->prefab};
+        for (int layer = 0; layer < 2; ++layer) {
+            tide::SceneObject& area = *Obj("Layer" + std::to_string(layer));
+            area.transform.SetPosition({0, -5.0f * static_cast<float>(layer + 1), 0});
+            area.transform.SetLocalScale({10, 3, 1});
+            area.AddComponent<tide::MeshRenderer>();
+            spawner->fishCreationAreas.emplace_back(area);
+            spawner->fishParents.push_back(Obj("Fish", &area));
+        }
+        spawner->commonfishSpawnRate = {1, 1};
+        spawner->specialfishSpawnRate = {5, 5};
+        spawner->commonfishSpawnMax = {1, 1};
+        spawner->commonfishCurrently = {0, 0};
+        spawner->specialfishCurrently = {0, 0};
 
         tide::SceneObject& sub = *Obj("Submarine");
         stack = &managers.AddComponent<StackManager>();

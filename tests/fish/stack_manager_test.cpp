@@ -192,5 +192,24 @@ TEST_F(PileTest, SellingTheOnboardingFishAdvancesTheRaftOnceAndAnEmptyPileSellsN
     EXPECT_EQ(rig.main->currentCaughtFish, 0);
 }
 
+TEST(StackManagerStageTest, AtStageOneThePlayerStartsCarryingTheOnboardingFish) {
+    tide::Engine engine;
+    tide::HeadlessDriver driver{engine, 60};
+    StackRig rig{engine.scene()};
+    rig.onboarding->lvlOfUnlock = 1;  // as the save left it
+    driver.RunFrames(1);
+    StackManager& stack = *rig.stack;
+    ASSERT_EQ(stack.allBubblesOnPlayer.size(), 1u);
+    const tide::SceneObject& bubble = *stack.allBubblesOnPlayer[0];
+    EXPECT_EQ(bubble.transform.parent(), &rig.fishParent->transform);
+    EXPECT_EQ(bubble.transform.localPosition(), glm::vec3(0));
+    EXPECT_EQ(StackRig::FishIn(bubble), std::vector<std::string>{"PlayerFish"});
+    ASSERT_EQ(rig.inventory->currentInventory.size(), 1u);
+    EXPECT_EQ(rig.inventory->currentInventory[0].asset, rig.guide);
+    EXPECT_EQ(rig.inventory->currentInventory[0].items, 1);
+    EXPECT_EQ(stack.onPlayerFishCount, 1);
+    EXPECT_EQ(stack.fishPriceSum, 0) << "the onboarding fish adds nothing to the worth of the pile";
+}
+
 }  // namespace
 }  // namespace raft::test
