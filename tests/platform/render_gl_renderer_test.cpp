@@ -12,6 +12,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Window.h"
 #include "platform/scene/Rotation.h"
@@ -256,6 +257,34 @@ TEST_F(RenderGlTest, ParticlesAreDotsFacingTheCameraWhereTheirSystemPutsThem) {
     const RgbaImage moved = Shot("particles_moved");
     EXPECT_TRUE(Near(moved.At(kWidth / 2 - 30, kHeight / 2), kBackground)) << Show(moved.At(kWidth / 2 - 30, kHeight / 2));
     EXPECT_GT(moved.At(kWidth / 2 + kWidth / 4, kHeight / 2).b, 150);
+}
+
+TEST_F(RenderGlTest, ATailIsATubeThroughItsBonesNarrowingToTheTip) {
+    MakeCamera({0, 0, -4});
+    SceneObject& root = Make("Tail");
+    auto& skin = root.AddComponent<SkinnedMeshRenderer>();
+    skin.color = {1, 0, 1, 1};
+    skin.radius = 0.4f;
+    skin.tipRadius = 0.1f;
+    // A bent chain: along x, then up.
+    for (glm::vec3 at : {glm::vec3(-1.2f, 0, 0), glm::vec3(0, 0, 0), glm::vec3(1, 0, 0), glm::vec3(1, 1.5f, 0)}) {
+        SceneObject& bone = Make("Bone", &root);
+        bone.transform.SetPosition(at);
+        skin.bones.emplace_back(&bone);
+    }
+    const RgbaImage shot = Shot("tail");
+    auto magenta = [&](int x, int y) {
+        const auto p = shot.At(x, y);
+        return p.r > 100 && p.b > 100 && p.g < 60;
+    };
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    const float px = kHeight / 2 / (4 * 0.57735f);  // pixels per unit at the chain's depth
+    EXPECT_TRUE(magenta(cx, cy));
+    EXPECT_TRUE(magenta(cx - static_cast<int>(1.0f * px), cy)) << "thick near the root";
+    EXPECT_FALSE(magenta(cx, cy - static_cast<int>(0.5f * px))) << "no thicker than its radius";
+    EXPECT_TRUE(magenta(cx + static_cast<int>(1.0f * px), cy - static_cast<int>(1.2f * px))) << "turns up with its bones";
+    EXPECT_FALSE(magenta(cx + static_cast<int>(1.25f * px), cy - static_cast<int>(1.2f * px))) << "thin at the tip";
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
 }
 
 TEST_F(RenderGlTest, TheStatsOverlayShowsInTheTopLeftCorner) {

@@ -18,6 +18,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
@@ -40,6 +41,7 @@ layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
+layout(location = 8) in vec4 aVertexColor;  // white unless the mesh has colours of its own (tails)
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -50,7 +52,7 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vColor = aColor;
+    vColor = aColor * aVertexColor;
     vEmission = aEmission.rgb;
     gl_Position = uViewProj * world;
 }
@@ -263,6 +265,25 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
         }
     }
 
+    glGenVertexArrays(1, &tubeVao_);
+    glGenBuffers(1, &tubeVbo_);
+    glGenBuffers(1, &tubeColorVbo_);
+    glGenBuffers(1, &tubeIbo_);
+    glBindVertexArray(tubeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, tubeVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ARRAY_BUFFER, tubeColorVbo_);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, tubeIbo_);
+    for (GLuint a = 2; a < 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
@@ -302,6 +323,10 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &tubeVao_);
+    glDeleteBuffers(1, &tubeVbo_);
+    glDeleteBuffers(1, &tubeColorVbo_);
+    glDeleteBuffers(1, &tubeIbo_);
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteBuffers(1, &particleQuad_);
     glDeleteBuffers(1, &particleVbo_);
@@ -524,9 +549,86 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, const Pose& pose) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::DrawRun(Primitive p, std::size_t first, std::size_t count) {
-    const GpuMesh& m = meshes_[static_cast<std::size_t>(p)];
-    glBindVertexArray(m.vao);
+void GlRenderer::BuildTubes() {
+    tube_.vertices.clear();
+    tube_.indices.clear();
+    tubeColors_.clear();
+    constexpr int kSides = 8;
+    constexpr float kTau = 6.2831853f;
+    engine_.scene().VisitAll(
+        [&](SceneObject& o) {
+            const auto* skin = o.GetComponent<SkinnedMeshRenderer>();
+            if (!skin || !(blend_ < 1 ? skin->isActiveAndEnabled() : skin->isVisible())) return;
+            bonePoints_.clear();
+            for (const auto& bone : skin->bones)
+                if (const SceneObject* b = bone.get()) bonePoints_.push_back(b->transform.position());
+            const std::size_t n = bonePoints_.size();
+            if (n < 2) return;
+            const glm::vec4 color = skin->color.ToVec4();
+            const auto first = static_cast<std::uint32_t>(tube_.vertices.size());
+            glm::vec3 side{0};
+            for (std::size_t i = 0; i < n; ++i) {
+                const glm::vec3 along = bonePoints_[std::min(i + 1, n - 1)] - bonePoints_[i == 0 ? 0 : i - 1];
+                const glm::vec3 t = glm::length(along) > 1e-6f ? glm::normalize(along) : glm::vec3(0, 0, 1);
+                // Each ring turns as little as it can from the one before, so the tube does not twist.
+                if (i == 0) side = std::abs(t.y) < 0.9f ? glm::cross(t, glm::vec3(0, 1, 0)) : glm::cross(t, {1, 0, 0});
+                side -= glm::dot(side, t) * t;
+                side = glm::length(side) > 1e-6f ? glm::normalize(side) : glm::normalize(glm::cross(t, {1, 0, 0}));
+                const glm::vec3 up = glm::cross(t, side);
+                const float k = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float r = skin->radius + (skin->tipRadius - skin->radius) * k;
+                for (int s = 0; s < kSides; ++s) {
+                    const float a = kTau * static_cast<float>(s) / kSides;
+                    const glm::vec3 dir = side * std::cos(a) + up * std::sin(a);
+                    tube_.Add(bonePoints_[i] + dir * r, dir);
+                    tubeColors_.push_back(color);
+                }
+            }
+            for (std::uint32_t i = 0; i + 1 < n; ++i)
+                for (std::uint32_t s = 0; s < kSides; ++s) {
+                    const std::uint32_t a = first + i * kSides + s, b = first + i * kSides + (s + 1) % kSides;
+                    tube_.Quad(a, b, b + kSides, a + kSides);
+                }
+            // Close both ends with a point just beyond them.
+            for (const bool tip : {false, true}) {
+                const std::size_t i = tip ? n - 1 : 0;
+                const glm::vec3 out = glm::normalize(bonePoints_[i] - bonePoints_[tip ? n - 2 : 1]);
+                const float r = tip ? skin->tipRadius : skin->radius;
+                const std::uint32_t end = tube_.Add(bonePoints_[i] + out * r * 0.6f, out);
+                tubeColors_.push_back(color);
+                const auto ring = first + static_cast<std::uint32_t>(i) * kSides;
+                for (std::uint32_t s = 0; s < kSides; ++s) {
+                    // The ring's own normals point sideways; the cap triangle must face along the tube.
+                    const std::uint32_t a = ring + s, b = ring + (s + 1) % kSides;
+                    const glm::vec3 face = glm::cross(tube_.vertices[b].position - tube_.vertices[a].position,
+                                                      tube_.vertices[end].position - tube_.vertices[a].position);
+                    if (glm::dot(face, out) >= 0)
+                        tube_.indices.insert(tube_.indices.end(), {a, b, end});
+                    else
+                        tube_.indices.insert(tube_.indices.end(), {b, a, end});
+                }
+            }
+        },
+        false);
+}
+
+void GlRenderer::DrawTubes(std::size_t identityInstance) {
+    if (tube_.indices.empty()) return;
+    glBindVertexArray(tubeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, tubeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tube_.vertices.size() * sizeof(MeshVertex)),
+                 tube_.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, tubeColorVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tubeColors_.size() * sizeof(glm::vec4)), tubeColors_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tube_.indices.size() * sizeof(std::uint32_t)),
+                 tube_.indices.data(), GL_STREAM_DRAW);
+    BindInstances(identityInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(tube_.indices.size()), GL_UNSIGNED_INT, nullptr, 1);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::BindInstances(std::size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const std::size_t base = first * sizeof(Instance);
     for (GLuint i = 0; i < 4; ++i)
@@ -534,6 +636,12 @@ void GlRenderer::DrawRun(Primitive p, std::size_t first, std::size_t count) {
                               Offset(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, emission)));
+}
+
+void GlRenderer::DrawRun(Primitive p, std::size_t first, std::size_t count) {
+    const GpuMesh& m = meshes_[static_cast<std::size_t>(p)];
+    glBindVertexArray(m.vao);
+    BindInstances(first);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats_.drawCalls;
     stats_.meshes += static_cast<int>(count);
@@ -543,6 +651,9 @@ void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
     upload_.clear();
     for (const auto& bucket : opaque_) upload_.insert(upload_.end(), bucket.begin(), bucket.end());
     for (const Sorted& s : transparent_) upload_.push_back(s.instance);
+    BuildTubes();
+    const std::size_t identity = upload_.size();
+    if (!tube_.indices.empty()) upload_.push_back({glm::mat4(1), glm::vec4(1), glm::vec4(0, 0, 0, 1)});
     if (upload_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
@@ -554,11 +665,13 @@ void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    glVertexAttrib4f(8, 1, 1, 1, 1);  // meshes without colours of their own
     std::size_t at = 0;
     for (std::size_t p = 0; p < opaque_.size(); ++p) {
         if (!opaque_[p].empty()) DrawRun(static_cast<Primitive>(p), at, opaque_[p].size());
         at += opaque_[p].size();
     }
+    DrawTubes(identity);
     if (!transparent_.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

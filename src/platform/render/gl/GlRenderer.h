@@ -10,6 +10,9 @@
 // When the view moves to another camera, the picture glides from the pose last drawn to the new one
 // over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
 //
+// Tails (SkinnedMeshRenderer) are tubes through their bones, built each frame into one mesh and
+// drawn in one call with the opaque meshes.
+//
 // Particles (ParticleRenderer) are soft round dots facing the camera, all in one draw call after the
 // transparent meshes, fogged like them.
 //
@@ -104,6 +107,9 @@ private:
     void CollectMeshes(const glm::vec3& eye);
     void DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye);
     void DrawRun(Primitive p, std::size_t first, std::size_t count);
+    void BindInstances(std::size_t first);
+    void BuildTubes();
+    void DrawTubes(std::size_t identityInstance);
     void DrawParticles(const glm::mat4& viewProj, const Pose& pose);
     void CollectUi();
     void DrawUiTree(const SceneObject& root, float scale);
@@ -127,6 +133,10 @@ private:
     std::array<std::vector<Instance>, static_cast<std::size_t>(Primitive::Count)> opaque_;
     std::vector<Sorted> transparent_;
     std::vector<Dot> dots_;
+    MeshData tube_;
+    std::vector<glm::vec4> tubeColors_;
+    std::vector<glm::vec3> bonePoints_;
+    unsigned tubeVao_ = 0, tubeVbo_ = 0, tubeColorVbo_ = 0, tubeIbo_ = 0;
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
     Stats stats_;
