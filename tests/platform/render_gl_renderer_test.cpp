@@ -114,6 +114,25 @@ TEST_F(RenderGlTest, RedBoxAtTheCentreOfTheViewAndNothingBehindTheCamera) {
     EXPECT_EQ(renderer->stats().meshes, 0);
 }
 
+TEST_F(RenderGlTest, APictureOfAnotherSizeKeepsTheViewAtItsOwnAspect) {
+    MakeCamera({0, 0, -4});
+    // Outside the tall screen's view, inside a square picture's.
+    MakeMesh("Side", MeshKind::Box, {1.8f, 0, 0}, {0, 0, 1, 1});
+    MakeMesh("Box", MeshKind::Box, {0, 0, 0}, {1, 0, 0, 1});
+    const RgbaImage icon = renderer->Capture(256, 256);
+    ASSERT_EQ(icon.width, 256);
+    ASSERT_EQ(icon.height, 256);
+    // A square box stays square: as wide as it is tall.
+    int wide = 0, tall = 0;
+    for (int i = 0; i < 256; ++i) {
+        wide += icon.At(i, 128).r > 100 && icon.At(i, 128).b < 60;
+        tall += icon.At(128, i).r > 100 && icon.At(128, i).b < 60;
+    }
+    EXPECT_NEAR(wide, tall, 3);
+    EXPECT_GT(icon.At(128 + 100, 128).b, 100) << "the side box is drawn, not culled by the screen's view";
+    EXPECT_TRUE(renderer->Capture(0, 10).pixels.empty());
+}
+
 TEST_F(RenderGlTest, FogDarkensDistantObjectsTowardTheFogColour) {
     look->fog = true;
     look->fogColor = {0.0f, 0.1f, 0.2f, 1};

@@ -25,6 +25,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEventSystem.h"
 
 namespace tide {
 namespace {
@@ -349,12 +350,22 @@ void GlRenderer::Render() {
     frameMs_ = frameMs_ == 0 ? dt * 1000 : frameMs_ * 0.9f + dt * 100;
     const RenderSystem& rs = engine_.System<RenderSystem>();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    DrawFrame(rs.screenWidth(), rs.screenHeight());
+    DrawFrame(rs.screenWidth(), rs.screenHeight(), rs.screenAspect(), true);
 }
 
 RgbaImage GlRenderer::Capture() {
     const RenderSystem& rs = engine_.System<RenderSystem>();
-    const int w = rs.screenWidth(), h = rs.screenHeight();
+    return Capture(rs.screenWidth(), rs.screenHeight());
+}
+
+RgbaImage GlRenderer::Capture(int w, int h) {
+    RgbaImage image;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        Log::Error("renderer: cannot make a picture of {} x {} pixels", w, h);
+        return image;
+    }
+    const RenderSystem& rs = engine_.System<RenderSystem>();
+    const bool screen = w == rs.screenWidth() && h == rs.screenHeight();
     if (!fbo_ || fboWidth_ != w || fboHeight_ != h) {
         if (!fbo_) {
             glGenFramebuffers(1, &fbo_);
@@ -372,13 +383,12 @@ RgbaImage GlRenderer::Capture() {
         fboHeight_ = h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    RgbaImage image;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("renderer: cannot make an offscreen picture of {} x {}", w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return image;
     }
-    DrawFrame(w, h);
+    DrawFrame(w, h, static_cast<float>(w) / static_cast<float>(h), screen);
     image.width = w;
     image.height = h;
     image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -421,7 +431,8 @@ GlRenderer::Pose GlRenderer::ViewPose(const Camera& camera) {
     return pose;
 }
 
-void GlRenderer::DrawFrame(int width, int height) {
+void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
+    cull_ = cull;
     lastDrawCalls_ = stats_.drawCalls;
     stats_ = {};
     if (!ok_) return;
@@ -442,7 +453,7 @@ void GlRenderer::DrawFrame(int width, int height) {
         const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(pose.rotation);
         // The camera looks along +z; GL's eye space looks along -z.
         const glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(world);
-        const glm::mat4 viewProj = Projection(*camera, pose.fov, rs.screenAspect()) * view;
+        const glm::mat4 viewProj = Projection(*camera, pose.fov, aspect) * view;
 
         glUseProgram(meshProgram_);
         glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -486,7 +497,7 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
             for (const auto& c : o.components()) {
                 auto* r = dynamic_cast<MeshRenderer*>(c.get());
                 // While the view glides between cameras it shows what neither camera alone sees.
-                if (!r || !(blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) continue;
+                if (!r || !(!cull_ || blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) continue;
                 const glm::mat4& world = o.transform.localToWorldMatrix();
                 const glm::vec4 tint = r->color.ToVec4();
                 const glm::vec4 emission = r->emission.ToVec4();
@@ -512,7 +523,7 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, const Pose& pose) {
     engine_.scene().VisitAll(
         [&](SceneObject& o) {
             const auto* r = o.GetComponent<ParticleRenderer>();
-            if (!r || !(blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) return;
+            if (!r || !(!cull_ || blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) return;
             const auto* system = o.GetComponent<ParticleSystem>();
             if (!system) return;
             const bool local = system->simulationSpace == SimulationSpace::Local;
@@ -558,7 +569,7 @@ void GlRenderer::BuildTubes() {
     engine_.scene().VisitAll(
         [&](SceneObject& o) {
             const auto* skin = o.GetComponent<SkinnedMeshRenderer>();
-            if (!skin || !(blend_ < 1 ? skin->isActiveAndEnabled() : skin->isVisible())) return;
+            if (!skin || !(!cull_ || blend_ < 1 ? skin->isActiveAndEnabled() : skin->isVisible())) return;
             bonePoints_.clear();
             for (const auto& bone : skin->bones)
                 if (const SceneObject* b = bone.get()) bonePoints_.push_back(b->transform.position());
@@ -789,7 +800,11 @@ void GlRenderer::DrawUi(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(uiProgram_);
-    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    // The UI is laid out for the screen; a picture of another size gets it stretched.
+    const glm::vec2 ui = engine_.System<UiEventSystem>().screenSize();
+    (void)width;
+    (void)height;
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), ui.x, ui.y);
     glUniform1i(glGetUniformLocation(uiProgram_, "uAtlas"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);

@@ -57,6 +57,9 @@ public:
     void Render() override;
     // Draws the scene as it stands into an offscreen picture of the screen's size.
     RgbaImage Capture();
+    // The same at another size (icons): the view keeps its camera with the picture's own aspect, every
+    // live mesh is drawn (the screen's culling does not hold for it), the UI is stretched over it.
+    RgbaImage Capture(int width, int height);
 
     struct Stats {
         int drawCalls = 0;
@@ -101,7 +104,7 @@ private:
         float fov = 60;
     };
 
-    void DrawFrame(int width, int height);
+    void DrawFrame(int width, int height, float aspect, bool cull);
     Pose ViewPose(const Camera& camera);
     void AddStats(int width);
     void CollectMeshes(const glm::vec3& eye);
@@ -148,6 +151,7 @@ private:
     bool hasPose_ = false;
     Pose drawn_, from_;
     float blend_ = 1;  // 0 at a switch, 1 once the view sits on its camera
+    bool cull_ = true;
 };
 
 }  // namespace tide
