@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/gl/SdlHaptics.h"
 #include "platform/render/gl/SdlInput.h"
 #include "platform/ui/UiEventSystem.h"
 
@@ -39,6 +40,9 @@ int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const Player
     tide::SdlInput input;
     engine.input().SetSource(&input);
     tide::SdlInput::BindDefaultButtons(engine.input());
+    tide::SdlHaptics rumble;
+    tide::HapticsLog hapticsLog(&rumble);
+    tide::Haptics::SetCurrent(options.hapticsLog ? static_cast<tide::Haptics*>(&hapticsLog) : &rumble);
     tide::GlRenderer renderer(engine);
     engine.AddSystem(renderer);
     glm::ivec2 size = window->drawableSize();
@@ -62,6 +66,7 @@ int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const Player
             }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) settings.FocusLost();
             input.Handle(e, window->pixelsPerPoint(), glm::vec2(size));
+            rumble.Handle(e);
         }
         if (quit || engine.quitRequested()) break;
         driver.Tick();
@@ -81,6 +86,7 @@ int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const Player
     }
     engine.RemoveSystem(renderer);
     engine.input().SetSource(nullptr);
+    tide::Haptics::SetCurrent(nullptr);
     return 0;
 }
 

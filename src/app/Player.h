@@ -17,6 +17,7 @@ struct PlayerOptions {
     int height = 960;
     int frames = -1;         // stop after this many frames; -1 plays until Esc or the window closes
     std::string screenshot;  // written after the last frame when set
+    bool hapticsLog = false;  // log every haptic pulse
 };
 
 // Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code:

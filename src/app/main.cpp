@@ -22,6 +22,7 @@
 #include "platform/reflect/SceneFile.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/services/Haptics.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PosixFileSystem.h"
 #include "platform/storage/SettingsSystem.h"
@@ -41,15 +42,18 @@ struct Options {
     int width = -1, height = -1;  // headless: 1080 x 1920; the window: 540 x 960 points
     bool headless = false;
     bool render = false;
+    bool hapticsLog = false;
 };
 
 constexpr const char* kUsage =
     "usage: raft-diver [--scene FILE] [--data-dir DIR] [--seed N] [--size WxH] [--frames N]\n"
-    "                  [--screenshot FILE]\n"
+    "                  [--screenshot FILE] [--haptics-log]\n"
     "       raft-diver --headless [--render] [--scene FILE] [--script FILE | --script -] [--data-dir DIR]\n"
     "                  [--seed N] [--size WxH] [--fps N] [--frames N | --seconds S] [--screenshot FILE]\n"
+    "                  [--haptics-log]\n"
     "The window plays until Esc; F12 writes a screenshot. --screenshot writes the view after the last frame;\n"
-    "--render lets a headless script take screenshots (offscreen, no display needed).\n";
+    "--render lets a headless script take screenshots (offscreen, no display needed). --haptics-log logs\n"
+    "each haptic pulse (headless runs have no device, so pulses are only logged).\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -119,6 +123,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (arg == "--render") {
             o.render = true;
+        } else if (arg == "--haptics-log") {
+            o.hapticsLog = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s", kUsage);
             return -1;
@@ -195,13 +201,16 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         int code = 0;
         if (!LoadScene(options, engine, code)) return code;
-        code = raft::app::RunPlayer(engine, settingsSystem,
-                                    {options.width, options.height, options.frames, options.screenshot});
+        code = raft::app::RunPlayer(
+            engine, settingsSystem,
+            {options.width, options.height, options.frames, options.screenshot, options.hapticsLog});
         engine.Quit();
         return code;
     }
     tide::ScriptedInput input;
     engine.input().SetSource(&input);
+    tide::HapticsLog hapticsLog;
+    if (options.hapticsLog) tide::Haptics::SetCurrent(&hapticsLog);
     tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
 
     // Offscreen rendering only when asked: plain headless runs never touch GL. It comes before the
