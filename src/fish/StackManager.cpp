@@ -96,10 +96,13 @@ void StackManager::ClearTails() {
     for (const tide::Ref<tide::TailChain>& t : tails) {
         if (!t) continue;
         tide::SceneObject& tail = t->gameObject();
-        // Each fish sits in a bubble: taking the bubble takes its fish.
-        for (ItemObject* item : tail.GetComponentsInChildren<ItemObject>(true))
-            if (tide::Transform* holder = item->transform().parent(); holder && holder != &tail.transform)
+        // Each fish sits in a bubble: taking the bubble takes its fish. Only bubbles below the tail go,
+        // never the tail itself or what holds it.
+        for (ItemObject* item : tail.GetComponentsInChildren<ItemObject>(true)) {
+            tide::Transform* holder = item->transform().parent();
+            if (holder && holder != &tail.transform && &item->gameObject() != &tail)
                 tide::Destroy(holder->gameObject());
+        }
         tail.SetActive(false);
     }
 }
@@ -126,6 +129,7 @@ void StackManager::RefreshTail() {
         b.transform.SetLocalPosition(glm::vec3(0));
         b.transform.SetLocalRotation(glm::quat(1, 0, 0, 0));
         allBubbles.emplace_back(b);
+        if (!e.asset) continue;
         for (int n = 0; n < e.items; ++n) PlaceFish(b, e.asset->prefab, Builder::Tail, e.asset->isSpecial, 0);
     }
 }
@@ -147,6 +151,7 @@ void StackManager::AddFishOnPlayerBubblesNew() {
         tide::SceneObject& b = tide::Instantiate(bubbleOnPlayer, &playerFishParent->transform);
         PutOnStack(b, static_cast<int>(i));
         allBubblesOnPlayer.emplace_back(b);
+        if (!e.asset) continue;
         for (int n = 0; n < e.items; ++n)
             PlaceFish(b, e.asset->prefab, Builder::Pile, e.asset->isSpecial, e.asset->price);
     }
@@ -154,6 +159,11 @@ void StackManager::AddFishOnPlayerBubblesNew() {
 
 void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::TemplateRef& fish, Builder how,
                              bool special, int price) {
+    if (!fish) {
+        tide::Log::Error("{}: a kind of fish in the inventory has no prefab, so {} shows an empty bubble",
+                         DebugName(), bubbleObject.path());
+        return;
+    }
     tide::SceneObject& copy = tide::Instantiate(fish);
     copy.transform.SetParent(&bubbleObject.transform, true);
     // A display copy neither animates nor catches nor is caught.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/log/Log.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace raft {
@@ -13,6 +14,11 @@ void InventorySystem::Awake() {
 }
 
 void InventorySystem::Add(const tide::AssetRef<InventoryItemAsset>& asset) {
+    if (!asset) {
+        // An entry without a kind would break every display drawn from the list.
+        tide::Log::Error("{}: Add was given no InventoryItemAsset; nothing was added", DebugName());
+        return;
+    }
     auto it = std::find_if(currentInventory.begin(), currentInventory.end(),
                            [&](const AssetAndItem& e) { return e.asset == asset; });
     if (it != currentInventory.end()) {

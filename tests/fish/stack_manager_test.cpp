@@ -128,6 +128,18 @@ TEST_F(PileTest, ThePileStacksByBubbleHeightAndCountsOnlyOrdinaryFishInItsWorth)
     const tide::Transform& fish = stack.allBubblesOnPlayer[2]->transform.GetChild(0);
     EXPECT_NEAR(fish.lossyScale().x, 0.5f, 1e-4f) << "a carried fish is half its model's size";
 
+    // A kind without a model: its bubble stays empty, and the rest of the pile is still built.
+    inventory.ClearInventory();
+    const auto bare = rig.Kind("bare");
+    bare->prefab.Reset();
+    inventory.Add(bare);
+    inventory.Add(cod);
+    stack.AddFishOnPlayerBubblesNew();
+    ASSERT_EQ(stack.allBubblesOnPlayer.size(), 2u);
+    EXPECT_TRUE(StackRig::FishIn(*stack.allBubblesOnPlayer[0]).empty());
+    EXPECT_EQ(StackRig::FishIn(*stack.allBubblesOnPlayer[1]).size(), 1u);
+    EXPECT_TRUE(log.Contains("has no prefab"));
+
     inventory.ClearInventory();
     stack.AddFishOnPlayerBubblesNew();
     EXPECT_TRUE(stack.allBubblesOnPlayer.empty());

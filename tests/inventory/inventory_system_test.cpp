@@ -72,6 +72,9 @@ TEST_F(InventorySystemTest, EntriesKeepTheOrderOfFirstCatchAndCountByAssetIdenti
     inventory.Remove(otherTuna);
     inventory.Remove(tuna);
     EXPECT_TRUE(inventory.currentInventory.empty());
+    inventory.Add(nullptr);  // a fish without a kind
+    EXPECT_TRUE(inventory.currentInventory.empty());
+    EXPECT_TRUE(log.Contains("Add was given no InventoryItemAsset"));
     EXPECT_EQ(inventory.GetTotalFishes(), 0);
 }
 
