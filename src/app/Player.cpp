@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "app/Recorder.h"
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -38,7 +43,9 @@ int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const Player
         return 2;
     }
     tide::SdlInput input;
-    engine.input().SetSource(&input);
+    InputRecorder recorder(input);
+    const bool recording = !options.record.empty();
+    engine.input().SetSource(recording ? static_cast<tide::InputSource*>(&recorder) : &input);
     tide::SdlInput::BindDefaultButtons(engine.input());
     tide::SdlHaptics rumble;
     tide::HapticsLog hapticsLog(&rumble);
@@ -69,7 +76,10 @@ int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const Player
             rumble.Handle(e);
         }
         if (quit || engine.quitRequested()) break;
-        driver.Tick();
+        if (recording)
+            engine.Frame(1.0f / 60);
+        else
+            driver.Tick();
         ++frame;
         if (options.frames >= 0 && frame >= options.frames) {
             quit = true;
@@ -86,6 +96,19 @@ int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const Player
     }
     engine.RemoveSystem(renderer);
     engine.input().SetSource(nullptr);
+    if (recording) {
+        const std::string header = fmt::format(
+            "# A play recorded by the desktop player; replay it with\n"
+            "#   raft-diver --headless --seed {} --size {}x{}{} --script {}",
+            options.seed, size.x, size.y, options.scene.empty() ? "" : " --scene " + options.scene, options.record);
+        std::ofstream out(options.record, std::ios::trunc);
+        out << recorder.Script(header);
+        out.close();
+        if (!out)
+            tide::Log::Error("cannot write the recorded play to {}", options.record);
+        else
+            tide::Log::Info("recorded play written to {}", options.record);
+    }
     tide::Haptics::SetCurrent(nullptr);
     return 0;
 }

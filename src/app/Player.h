@@ -18,6 +18,11 @@ struct PlayerOptions {
     int frames = -1;         // stop after this many frames; -1 plays until Esc or the window closes
     std::string screenshot;  // written after the last frame when set
     bool hapticsLog = false;  // log every haptic pulse
+    // Writes the played input here as a runner script at the end; the play then runs at a fixed
+    // 60 frames a second, as the replay will.
+    std::string record;
+    unsigned long long seed = 0;  // for the replay's command line
+    std::string scene;
 };
 
 // Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code:

@@ -21,6 +21,7 @@
 #include "platform/log/Log.h"
 #include "platform/reflect/SceneFile.h"
 #include "platform/runtime/Engine.h"
+#include "platform/render/gl/SdlInput.h"
 #include "platform/runtime/Random.h"
 #include "platform/services/Haptics.h"
 #include "platform/storage/DataFolder.h"
@@ -43,17 +44,19 @@ struct Options {
     bool headless = false;
     bool render = false;
     bool hapticsLog = false;
+    std::string record;
 };
 
 constexpr const char* kUsage =
     "usage: raft-diver [--scene FILE] [--data-dir DIR] [--seed N] [--size WxH] [--frames N]\n"
-    "                  [--screenshot FILE] [--haptics-log]\n"
+    "                  [--screenshot FILE] [--record FILE] [--haptics-log]\n"
     "       raft-diver --headless [--render] [--scene FILE] [--script FILE | --script -] [--data-dir DIR]\n"
     "                  [--seed N] [--size WxH] [--fps N] [--frames N | --seconds S] [--screenshot FILE]\n"
     "                  [--haptics-log]\n"
     "The window plays until Esc; F12 writes a screenshot. --screenshot writes the view after the last frame;\n"
     "--render lets a headless script take screenshots (offscreen, no display needed). --haptics-log logs\n"
-    "each haptic pulse (headless runs have no device, so pulses are only logged).\n";
+    "each haptic pulse (headless runs have no device, so pulses are only logged). --record writes the\n"
+    "played input as a script that replays the same play headless.\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -123,6 +126,12 @@ int Parse(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (arg == "--render") {
             o.render = true;
+        } else if (arg == "--record") {
+            o.record = std::string(value());
+            if (o.record.empty()) {
+                std::fprintf(stderr, "raft-diver: --record needs a file\n");
+                return 2;
+            }
         } else if (arg == "--haptics-log") {
             o.hapticsLog = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -175,6 +184,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raft-diver: --script, --seconds and --render go with --headless\n");
         return 2;
     }
+    if (options.headless && !options.record.empty()) {
+        std::fprintf(stderr, "raft-diver: --record records the desktop player; leave out --headless\n");
+        return 2;
+    }
     if (options.width < 0) options.width = options.headless ? 1080 : 540;
     if (options.height < 0) options.height = options.headless ? 1920 : 960;
 
@@ -203,12 +216,15 @@ int main(int argc, char** argv) {
         if (!LoadScene(options, engine, code)) return code;
         code = raft::app::RunPlayer(
             engine, settingsSystem,
-            {options.width, options.height, options.frames, options.screenshot, options.hapticsLog});
+            {options.width, options.height, options.frames, options.screenshot, options.hapticsLog, options.record,
+             options.seed, options.scene});
         engine.Quit();
         return code;
     }
     tide::ScriptedInput input;
     engine.input().SetSource(&input);
+    // The same keys drive the named buttons as in the player, so a recorded play replays alike.
+    tide::SdlInput::BindDefaultButtons(engine.input());
     tide::HapticsLog hapticsLog;
     if (options.hapticsLog) tide::Haptics::SetCurrent(&hapticsLog);
     tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
