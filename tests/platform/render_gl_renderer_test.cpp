@@ -173,8 +173,8 @@ TEST_F(RenderGlTest, ManyMeshesOfOneKindCostOneDrawCall) {
         MakeMesh("Fish" + std::to_string(i), MeshKind::Fish, {(i % 20 - 10) * 1.0f, (i / 20 - 7) * 1.5f, 0},
                  {1, 0.5f, 0.2f, 1});
     Shot("school");
-    // The fish model has three shapes: body and eyes (spheres), and the fin.
-    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    // The fish model has three shapes: the body, the fin and the eyes.
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
     EXPECT_EQ(renderer->stats().meshes, 300 * 4);
 }
 

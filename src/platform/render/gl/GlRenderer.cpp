@@ -43,6 +43,9 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
 layout(location = 8) in vec4 aVertexColor;  // white unless the mesh has colours of its own (tails)
+layout(location = 9) in vec3 aNormal0;
+layout(location = 10) in vec3 aNormal1;
+layout(location = 11) in vec3 aNormal2;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -52,7 +55,7 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vColor = aColor * aVertexColor;
     vEmission = aEmission.rgb;
     gl_Position = uViewProj * world;
@@ -199,6 +202,8 @@ unsigned Link(const char* vertex, const char* fragment, const char* what) {
     return p;
 }
 
+constexpr GLuint kInstanceAttributes[] = {2, 3, 4, 5, 6, 7, 9, 10, 11};
+
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); }
 
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
@@ -260,7 +265,7 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<int>(data.indices.size());
-        for (GLuint a = 2; a < 8; ++a) {
+        for (GLuint a : kInstanceAttributes) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -280,7 +285,7 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
     glEnableVertexAttribArray(8);
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, tubeIbo_);
-    for (GLuint a = 2; a < 8; ++a) {
+    for (GLuint a : kInstanceAttributes) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -502,7 +507,8 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
                 const glm::vec4 tint = r->color.ToVec4();
                 const glm::vec4 emission = r->emission.ToVec4();
                 for (const ModelPart& part : ModelParts(r->mesh)) {
-                    Instance inst{world * part.local, part.fixedColor ? part.color : part.color * tint, emission};
+                    const Instance inst =
+                        Instance::Make(world * part.local, part.fixedColor ? part.color : part.color * tint, emission);
                     if (inst.color.a < 0.999f) {
                         const glm::vec3 at{inst.model[3]};
                         const glm::vec3 d = at - eye;
@@ -516,6 +522,16 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
         false);
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+}
+
+GlRenderer::Instance GlRenderer::Instance::Make(const glm::mat4& model, const glm::vec4& color,
+                                               const glm::vec4& emission) {
+    Instance i{model, color, emission, {}};
+    const glm::mat3 m(model);
+    // A mesh squashed flat has no inverse; its normals then keep the plain rotation and scale.
+    const glm::mat3 n = std::abs(glm::determinant(m)) > 1e-12f ? glm::transpose(glm::inverse(m)) : m;
+    for (int c = 0; c < 3; ++c) i.normal[c] = glm::vec4(n[c], 0);
+    return i;
 }
 
 void GlRenderer::DrawParticles(const glm::mat4& viewProj, const Pose& pose) {
@@ -647,6 +663,9 @@ void GlRenderer::BindInstances(std::size_t first) {
                               Offset(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, emission)));
+    for (GLuint i = 0; i < 3; ++i)
+        glVertexAttribPointer(9 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              Offset(base + offsetof(Instance, normal) + i * sizeof(glm::vec4)));
 }
 
 void GlRenderer::DrawRun(Primitive p, std::size_t first, std::size_t count) {
@@ -664,7 +683,7 @@ void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
     for (const Sorted& s : transparent_) upload_.push_back(s.instance);
     BuildTubes();
     const std::size_t identity = upload_.size();
-    if (!tube_.indices.empty()) upload_.push_back({glm::mat4(1), glm::vec4(1), glm::vec4(0, 0, 0, 1)});
+    if (!tube_.indices.empty()) upload_.push_back(Instance::Make(glm::mat4(1), glm::vec4(1), glm::vec4(0, 0, 0, 1)));
     if (upload_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),

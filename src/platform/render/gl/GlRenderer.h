@@ -78,6 +78,10 @@ private:
         glm::mat4 model;
         glm::vec4 color;
         glm::vec4 emission;
+        // The normals' matrix (inverse transpose of the model's 3 x 3), worked out here once per
+        // instance rather than per vertex in the shader: software GL spends its time on vertices.
+        glm::vec4 normal[3];
+        static Instance Make(const glm::mat4& model, const glm::vec4& color, const glm::vec4& emission);
     };
     struct Sorted {
         float depth;

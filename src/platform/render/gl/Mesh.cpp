@@ -129,7 +129,8 @@ MeshData MakePrimitive(Primitive p) {
     switch (p) {
         case Primitive::Box: return RoundedBox(0);
         case Primitive::Plank: return RoundedBox(0.12f);
-        case Primitive::Sphere: return Sphere(0.5f, 12, kSegments);
+        case Primitive::Sphere: return Sphere(0.5f, 10, 20);
+        case Primitive::Bead: return Sphere(0.5f, 4, 8);
         case Primitive::Capsule: {
             MeshData m;
             std::vector<ProfilePoint> profile;
@@ -208,8 +209,8 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
         p[static_cast<int>(MeshKind::Fish)] = {
             {Primitive::Sphere, place({0, 0, 0.12f}, {0.42f, 0.62f, 0.76f})},
             {Primitive::Fin, place({0, 0, -0.2f}, {1, 0.55f, 0.3f}), glm::vec4(0.85f, 0.85f, 0.85f, 1)},
-            {Primitive::Sphere, place({0.16f, 0.09f, 0.34f}, vec3(0.09f)), glm::vec4(dark, 1), true},
-            {Primitive::Sphere, place({-0.16f, 0.09f, 0.34f}, vec3(0.09f)), glm::vec4(dark, 1), true},
+            {Primitive::Bead, place({0.16f, 0.09f, 0.34f}, vec3(0.09f)), glm::vec4(dark, 1), true},
+            {Primitive::Bead, place({-0.16f, 0.09f, 0.34f}, vec3(0.09f)), glm::vec4(dark, 1), true},
         };
         p[static_cast<int>(MeshKind::Submarine)] = {
             {Primitive::Capsule, place({0, -0.12f, 0}, {1.6f, 1.0f, 1.4f}, 90)},

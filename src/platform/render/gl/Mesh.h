@@ -28,7 +28,8 @@ struct MeshData {
 };
 
 // The shapes a GPU mesh is made for; composed models are drawn as several of them.
-enum class Primitive { Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fin, Count };
+// Bead: a coarse sphere for small parts (eyes), where a full sphere's triangles would be wasted.
+enum class Primitive { Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fin, Bead, Count };
 
 MeshData MakePrimitive(Primitive p);
 

@@ -1,0 +1,100 @@
+// The GL renderer's CPU time per frame for 300 fish underwater, and its draw calls, against a plain
+// loop that builds the same per-instance data. Runs on an offscreen context (SDL_VIDEODRIVER=offscreen
+// is set unless the caller chose a driver); on Mesa's software driver the GPU's work runs on other
+// threads after the frame is handed over, so the time here is the renderer's own.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/Mesh.h"
+#include "platform/render/gl/Window.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+constexpr int kFish = 300;
+
+// A school of 20 x 15, all in view.
+glm::vec3 FishPlace(int i) {
+    return {static_cast<float>(i % 20 - 10) * 0.8f, static_cast<float>(i / 20 - 7) * 1.2f, 25};
+}
+
+struct Underwater {
+    std::unique_ptr<tide::Window> window;
+    std::unique_ptr<tide::Engine> engine;
+    std::unique_ptr<tide::GlRenderer> renderer;
+
+    explicit Underwater(int fish) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        window = tide::Window::Open({"bench", 64, 64, true, false}, error);
+        if (!window) return;
+        engine = std::make_unique<tide::Engine>();
+        tide::Scene& scene = engine->scene();
+        auto& look = scene.CreateObject("Look").AddComponent<tide::RenderSettings>();
+        look.fog = true;
+        scene.CreateObject("Camera").AddComponent<tide::Camera>();
+        for (int i = 0; i < fish; ++i) {
+            tide::SceneObject& o = scene.CreateObject("Fish" + std::to_string(i));
+            o.transform.SetPosition(FishPlace(i));
+            auto& r = o.AddComponent<tide::MeshRenderer>();
+            r.mesh = tide::MeshKind::Fish;
+            r.color = {1, 0.5f, 0.2f, 1};
+        }
+        engine->System<tide::RenderSystem>().SetScreenSize(540, 960);
+        renderer = std::make_unique<tide::GlRenderer>(*engine);
+    }
+};
+
+void RenderFish(benchmark::State& state) {
+    tide::Log::SetConsoleLevel(tide::LogLevel::Error);
+    const int fish = static_cast<int>(state.range(0));
+    Underwater u(fish);
+    if (!u.renderer || !u.renderer->ok()) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) u.renderer->Render();  // buffers reach their size
+    for (auto _ : state) u.renderer->Render();
+    state.counters["draw_calls"] = u.renderer->stats().drawCalls;
+    state.counters["meshes"] = u.renderer->stats().meshes;
+    state.counters["objects"] = fish;
+}
+// No fish gives the fixed cost of a frame (clearing the picture, the empty UI pass).
+BENCHMARK(RenderFish)->Arg(0)->Arg(kFish)->Unit(benchmark::kMicrosecond);
+
+// The least any renderer does: each fish's world matrix times each of its parts, into one array.
+void PlainInstanceLoop(benchmark::State& state) {
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+    };
+    std::vector<glm::mat4> worlds;
+    for (int i = 0; i < kFish; ++i) worlds.push_back(glm::translate(glm::mat4(1), FishPlace(i)));
+    std::vector<Instance> out;
+    const auto& parts = tide::ModelParts(tide::MeshKind::Fish);
+    for (auto _ : state) {
+        out.clear();
+        for (const glm::mat4& w : worlds)
+            for (const tide::ModelPart& p : parts) out.push_back({w * p.local, p.color});
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["objects"] = kFish;
+}
+BENCHMARK(PlainInstanceLoop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
