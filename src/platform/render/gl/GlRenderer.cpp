@@ -797,7 +797,8 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
 void GlRenderer::CollectUi() {
     ui_.clear();
     // Top-level canvases, lowest sortOrder first; a canvas inside another is drawn with its tree.
-    std::vector<const Canvas*> canvases;
+    std::vector<const Canvas*>& canvases = canvases_;
+    canvases.clear();
     engine_.scene().VisitAll(
         [&](SceneObject& o) {
             const auto* c = o.GetComponent<Canvas>();

@@ -146,6 +146,7 @@ private:
     unsigned tubeVao_ = 0, tubeVbo_ = 0, tubeColorVbo_ = 0, tubeIbo_ = 0;
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
+    std::vector<const class Canvas*> canvases_;
     Stats stats_;
     glm::vec3 fogColor_{0}, fog_{0};
     int lastDrawCalls_ = 0;
