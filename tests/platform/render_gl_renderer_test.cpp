@@ -227,6 +227,32 @@ TEST_F(RenderGlTest, LabelTextIsDrawnInsideItsRectangleOverARoundedImage) {
     EXPECT_GT(dark, 30);
 }
 
+TEST_F(RenderGlTest, TheJoystickSpritesAreARingAndARoundKnob) {
+    SceneObject& hud = Make("Hud");
+    hud.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
+    hud.AddComponent<RectTransform>();
+    auto place = [&](const char* name, const char* sprite, float size) {
+        SceneObject& o = Make(name, &hud);
+        o.AddComponent<RectTransform>().sizeDelta = {size, size};  // centred on the screen
+        auto& image = o.AddComponent<Image>();
+        image.sprite = sprite;
+        image.color = {1, 1, 1, 1};
+        return &image;
+    };
+    place("Ring", "ring", 160);
+    Image* knob = place("Knob", "circle", 40);
+    const RgbaImage shot = Shot("joystick");
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    auto white = [&](int x, int y) { return shot.At(x, y).r > 200; };
+    EXPECT_TRUE(white(cx, cy)) << "the knob";
+    EXPECT_FALSE(white(cx + 40, cy)) << "inside the ring, outside the knob";
+    EXPECT_TRUE(white(cx + 76, cy)) << "the ring's band";
+    EXPECT_FALSE(white(cx + 74, cy - 74)) << "the ring is round, not square";
+    EXPECT_FALSE(white(cx + 18, cy - 18)) << "the knob is round";
+    knob->shown = false;
+    EXPECT_FALSE(Shot("joystick_no_knob").At(cx, cy).r > 200);
+}
+
 TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond) {
     engine.AddSystem(*renderer);
     MakeCamera({0, 0, -4});

@@ -143,7 +143,7 @@ void main() {
 )";
 
 // Shape: half width, half height, corner radius (pixels), and 0 for a rectangle (uv is the offset
-// from its centre) or 1 for a glyph (uv in the atlas).
+// from its centre), 1 for a glyph (uv in the atlas) or 2 for a ring (a rectangle's outline band).
 constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -152,9 +152,11 @@ uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
     float alpha;
-    if (vShape.w < 0.5) {
+    if (vShape.w < 0.5 || vShape.w > 1.5) {
         vec2 q = abs(vUv) - vShape.xy + vShape.z;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        // A ring keeps only a band inside the edge, a tenth of the smaller side wide.
+        if (vShape.w > 1.5) d = abs(d + 0.05 * min(vShape.x, vShape.y) * 2.0) - 0.05 * min(vShape.x, vShape.y) * 2.0;
         alpha = clamp(0.5 - d, 0.0, 1.0);
     } else {
         alpha = texture(uAtlas, vUv).r;
@@ -717,15 +719,16 @@ void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4& c, float radius) {
+void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4& c, float radius, bool ring) {
+    const float mode = ring ? 2.0f : 0.0f;
     const float hw = (x1 - x0) * 0.5f, hh = (y1 - y0) * 0.5f;
     if (hw <= 0 || hh <= 0 || c.a <= 0) return;
     radius = std::clamp(radius, 0.0f, std::min(hw, hh));
     const UiVertex v[4] = {
-        {x0, y0, -hw, -hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
-        {x1, y0, hw, -hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
-        {x1, y1, hw, hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
-        {x0, y1, -hw, hh, c.r, c.g, c.b, c.a, hw, hh, radius, 0},
+        {x0, y0, -hw, -hh, c.r, c.g, c.b, c.a, hw, hh, radius, mode},
+        {x1, y0, hw, -hh, c.r, c.g, c.b, c.a, hw, hh, radius, mode},
+        {x1, y1, hw, hh, c.r, c.g, c.b, c.a, hw, hh, radius, mode},
+        {x0, y1, -hw, hh, c.r, c.g, c.b, c.a, hw, hh, radius, mode},
     };
     ui_.insert(ui_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
 }
@@ -781,7 +784,11 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
                 if (const auto* image = dynamic_cast<const Image*>(c.get())) {
                     if (!image->visible()) continue;
                     const UiRect r = rt->ScreenRect();
-                    AddRect(r.min.x, r.min.y, r.max.x, r.max.y, image->DrawColor().ToVec4(), image->cornerRadius * scale);
+                    // Two sprites are built in, for the joystick: "circle" (its knob) and "ring".
+                    const std::string& sprite = image->DrawSprite();
+                    const bool round = sprite == "circle" || sprite == "ring";
+                    const float radius = round ? 1e9f : image->cornerRadius * scale;
+                    AddRect(r.min.x, r.min.y, r.max.x, r.max.y, image->DrawColor().ToVec4(), radius, sprite == "ring");
                 } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
                     if (!label->isLive() || label->text.empty()) continue;
                     const UiRect r = rt->ScreenRect();

@@ -5,7 +5,8 @@
 // both from the scene's RenderSettings. Opaque meshes are drawn instanced, one draw call per shape
 // whatever their number; transparent ones follow, from back to front, in runs of one shape. Then the
 // canvases, lowest sortOrder first (ties in scene order), each tree in drawing order: images as
-// rounded rectangles, labels as text (bold labels with a dark outline, so counters read over the sea).
+// rounded rectangles (the sprites "circle" and "ring" drawn round, for the joystick; other sprites
+// are not loaded yet and show the plain colour), labels as text (bold labels with a dark outline, so counters read over the sea).
 //
 // When the view moves to another camera, the picture glides from the pose last drawn to the new one
 // over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
@@ -120,7 +121,7 @@ private:
     void DrawParticles(const glm::mat4& viewProj, const Pose& pose);
     void CollectUi();
     void DrawUiTree(const SceneObject& root, float scale);
-    void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius);
+    void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius, bool ring = false);
     void AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
                  const glm::vec2& align, const glm::vec4& color);
     void DrawUi(int width, int height);
