@@ -1,15 +1,13 @@
 #include "app/Player.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
-#include <fmt/format.h>
-
 #include "app/Recorder.h"
-
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"

@@ -15,8 +15,8 @@ namespace raft::app {
 struct PlayerOptions {
     int width = 540;  // window points
     int height = 960;
-    int frames = -1;         // stop after this many frames; -1 plays until Esc or the window closes
-    std::string screenshot;  // written after the last frame when set
+    int frames = -1;          // stop after this many frames; -1 plays until Esc or the window closes
+    std::string screenshot;   // written after the last frame when set
     bool hapticsLog = false;  // log every haptic pulse
     // Writes the played input here as a runner script at the end; the play then runs at a fixed
     // 60 frames a second, as the replay will.

@@ -36,16 +36,24 @@ std::string InputRecorder::Script(const std::string& header) const {
         const tide::InputEvent& e = entry.event;
         using T = tide::InputEventType;
         switch (e.type) {
-            case T::PointerDown: s += "touch down " + at(e) + "\n"; break;
-            case T::PointerMove: s += "touch move " + at(e) + "\n"; break;
+            case T::PointerDown:
+                s += "touch down " + at(e) + "\n";
+                break;
+            case T::PointerMove:
+                s += "touch move " + at(e) + "\n";
+                break;
             case T::PointerUp:
                 if (e.position != last.position) s += "touch move " + at(e) + "\n";
                 s += "touch up\n";
                 break;
             case T::KeyDown:
-            case T::ButtonDown: s += "key down " + e.name + "\n"; break;
+            case T::ButtonDown:
+                s += "key down " + e.name + "\n";
+                break;
             case T::KeyUp:
-            case T::ButtonUp: s += "key up " + e.name + "\n"; break;
+            case T::ButtonUp:
+                s += "key up " + e.name + "\n";
+                break;
         }
         if (e.type == T::PointerDown || e.type == T::PointerMove || e.type == T::PointerUp) last = e;
     }

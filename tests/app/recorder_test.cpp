@@ -1,8 +1,9 @@
+#include "app/Recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/Recorder.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/input/Input.h"

@@ -67,7 +67,8 @@ protected:
     }
     RgbaImage Shot(const std::string& name) {
         RgbaImage image = renderer->Capture();
-        if (const char* dir = std::getenv("RAFT_RENDER_TEST_PNG")) WritePng(std::string(dir) + "/" + name + ".png", image);
+        if (const char* dir = std::getenv("RAFT_RENDER_TEST_PNG"))
+            WritePng(std::string(dir) + "/" + name + ".png", image);
         return image;
     }
 
@@ -300,7 +301,8 @@ TEST_F(RenderGlTest, ParticlesAreDotsFacingTheCameraWhereTheirSystemPutsThem) {
     // Local simulation: the particles ride along with their object.
     emitter.transform.SetPosition({1, 0, 0});
     const RgbaImage moved = Shot("particles_moved");
-    EXPECT_TRUE(Near(moved.At(kWidth / 2 - 30, kHeight / 2), kBackground)) << Show(moved.At(kWidth / 2 - 30, kHeight / 2));
+    EXPECT_TRUE(Near(moved.At(kWidth / 2 - 30, kHeight / 2), kBackground))
+        << Show(moved.At(kWidth / 2 - 30, kHeight / 2));
     EXPECT_GT(moved.At(kWidth / 2 + kWidth / 4, kHeight / 2).b, 150);
 }
 
@@ -327,7 +329,8 @@ TEST_F(RenderGlTest, ATailIsATubeThroughItsBonesNarrowingToTheTip) {
     EXPECT_TRUE(magenta(cx, cy));
     EXPECT_TRUE(magenta(cx - static_cast<int>(1.0f * px), cy)) << "thick near the root";
     EXPECT_FALSE(magenta(cx, cy - static_cast<int>(0.5f * px))) << "no thicker than its radius";
-    EXPECT_TRUE(magenta(cx + static_cast<int>(1.0f * px), cy - static_cast<int>(1.2f * px))) << "turns up with its bones";
+    EXPECT_TRUE(magenta(cx + static_cast<int>(1.0f * px), cy - static_cast<int>(1.2f * px)))
+        << "turns up with its bones";
     EXPECT_FALSE(magenta(cx + static_cast<int>(1.25f * px), cy - static_cast<int>(1.2f * px))) << "thin at the tip";
     EXPECT_EQ(renderer->stats().drawCalls, 1);
 }

@@ -4,11 +4,10 @@
 // uploads the atlas.
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace tide {
 

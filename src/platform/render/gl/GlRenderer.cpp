@@ -1,6 +1,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
-
-#include <fmt/format.h>
 
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
@@ -313,8 +312,8 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
         glGenTextures(1, &fontTexture_);
         glBindTexture(GL_TEXTURE_2D, fontTexture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, font_.atlas().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font_.atlas().data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -489,8 +488,8 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
 }
 
 void GlRenderer::AddStats(int width) {
-    const std::string text = fmt::format("{:.1f} ms\n{} draw calls\n{} objects", frameMs_, lastDrawCalls_,
-                                         engine_.scene().objectCount());
+    const std::string text =
+        fmt::format("{:.1f} ms\n{} draw calls\n{} objects", frameMs_, lastDrawCalls_, engine_.scene().objectCount());
     const float px = std::max(14.0f, static_cast<float>(width) / 30);
     AddRect(0, 0, px * 9, px * 3.6f, {0, 0, 0, 0.55f}, 0);
     AddText(text, false, px, false, {px * 0.3f, px * 0.3f, px * 9, px * 3.3f}, {0, 1}, {1, 1, 1, 1});
@@ -527,7 +526,7 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
 }
 
 GlRenderer::Instance GlRenderer::Instance::Make(const glm::mat4& model, const glm::vec4& color,
-                                               const glm::vec4& emission) {
+                                                const glm::vec4& emission) {
     Instance i{model, color, emission, {}};
     const glm::mat3 m(model);
     // A mesh squashed flat has no inverse; its normals then keep the plain rotation and scale.
@@ -747,8 +746,9 @@ void GlRenderer::AddText(const std::string& text, bool bold, float pixels, bool 
     const int passes = outline > 0 ? 9 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool main = pass == passes - 1;
-        const glm::vec2 shift = main ? glm::vec2(0) : glm::vec2(static_cast<float>(pass % 3 - 1) * outline,
-                                                                static_cast<float>(pass / 3 - 1) * outline);
+        const glm::vec2 shift =
+            main ? glm::vec2(0)
+                 : glm::vec2(static_cast<float>(pass % 3 - 1) * outline, static_cast<float>(pass / 3 - 1) * outline);
         if (!main && shift == glm::vec2(0)) continue;
         const glm::vec4 c = main ? color : dark;
         for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -6,7 +6,8 @@
 // whatever their number; transparent ones follow, from back to front, in runs of one shape. Then the
 // canvases, lowest sortOrder first (ties in scene order), each tree in drawing order: images as
 // rounded rectangles (the sprites "circle" and "ring" drawn round, for the joystick; other sprites
-// are not loaded yet and show the plain colour), labels as text (bold labels with a dark outline, so counters read over the sea).
+// are not loaded yet and show the plain colour), labels as text (bold labels with a dark outline, so counters read over
+// the sea).
 //
 // When the view moves to another camera, the picture glides from the pose last drawn to the new one
 // over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
@@ -22,13 +23,12 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/render/gl/Font.h"
 #include "platform/render/gl/Image.h"

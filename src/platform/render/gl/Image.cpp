@@ -12,7 +12,8 @@ namespace tide {
 
 RgbaImage::Pixel RgbaImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
 }
 
@@ -33,8 +34,9 @@ std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
 
 std::string WritePng(const std::string& file, const RgbaImage& image) {
     const std::vector<std::uint8_t> png = EncodePng(image);
-    if (png.empty()) return "no picture to write to " + file + " (" + std::to_string(image.width) + " x " +
-                            std::to_string(image.height) + ")";
+    if (png.empty())
+        return "no picture to write to " + file + " (" + std::to_string(image.width) + " x " +
+               std::to_string(image.height) + ")";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return "cannot write " + file + ": " + std::strerror(errno);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

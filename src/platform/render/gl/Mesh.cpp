@@ -47,7 +47,8 @@ void Cap(MeshData& m, float radius, float y, bool up, int segments) {
         const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
         m.Add({std::cos(a) * radius, y, std::sin(a) * radius}, n);
     }
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) m.Triangle(centre, first + s, first + s + 1);
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+        m.Triangle(centre, first + s, first + s + 1);
 }
 
 // A box of the unit cube; with a radius, its edges are rounded by carrying each point of a finely
@@ -57,8 +58,10 @@ MeshData RoundedBox(float radius) {
     const float inner = 0.5f - radius;
     std::vector<float> cuts;
     if (radius > 0) {
-        for (int i = 0; i <= 4; ++i) cuts.push_back(-0.5f + radius * (1 - std::cos(kPi / 2 * static_cast<float>(i) / 4)));
-        for (int i = 4; i >= 0; --i) cuts.push_back(0.5f - radius * (1 - std::cos(kPi / 2 * static_cast<float>(i) / 4)));
+        for (int i = 0; i <= 4; ++i)
+            cuts.push_back(-0.5f + radius * (1 - std::cos(kPi / 2 * static_cast<float>(i) / 4)));
+        for (int i = 4; i >= 0; --i)
+            cuts.push_back(0.5f - radius * (1 - std::cos(kPi / 2 * static_cast<float>(i) / 4)));
     } else {
         cuts = {-0.5f, 0.5f};
     }
@@ -127,10 +130,14 @@ void MeshData::Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint
 MeshData MakePrimitive(Primitive p) {
     constexpr int kSegments = 24;
     switch (p) {
-        case Primitive::Box: return RoundedBox(0);
-        case Primitive::Plank: return RoundedBox(0.12f);
-        case Primitive::Sphere: return Sphere(0.5f, 10, 20);
-        case Primitive::Bead: return Sphere(0.5f, 4, 8);
+        case Primitive::Box:
+            return RoundedBox(0);
+        case Primitive::Plank:
+            return RoundedBox(0.12f);
+        case Primitive::Sphere:
+            return Sphere(0.5f, 10, 20);
+        case Primitive::Bead:
+            return Sphere(0.5f, 4, 8);
         case Primitive::Capsule: {
             MeshData m;
             std::vector<ProfilePoint> profile;
@@ -183,7 +190,8 @@ MeshData MakePrimitive(Primitive p) {
                    m.Add(bottom + glm::vec3(w, 0, 0), back), m.Add(bottom + glm::vec3(-w, 0, 0), back));
             return m;
         }
-        case Primitive::Count: break;
+        case Primitive::Count:
+            break;
     }
     return {};
 }
@@ -214,10 +222,11 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
         };
         p[static_cast<int>(MeshKind::Submarine)] = {
             {Primitive::Capsule, place({0, -0.12f, 0}, {1.6f, 1.0f, 1.4f}, 90)},
-            {Primitive::Cylinder, place({0, -0.12f, -0.47f}, {0.12f, 0.06f, 0.12f}, 90), glm::vec4(0.3f, 0.3f, 0.35f, 1),
-             true},
+            {Primitive::Cylinder, place({0, -0.12f, -0.47f}, {0.12f, 0.06f, 0.12f}, 90),
+             glm::vec4(0.3f, 0.3f, 0.35f, 1), true},
             {Primitive::Fin, place({0, -0.12f, -0.28f}, {1, 0.35f, 0.16f}), glm::vec4(0.8f, 0.8f, 0.8f, 1)},
-            {Primitive::Sphere, place({0, 0.2f, 0.06f}, {0.36f, 0.32f, 0.4f}), glm::vec4(0.75f, 0.92f, 1.0f, 0.4f), true},
+            {Primitive::Sphere, place({0, 0.2f, 0.06f}, {0.36f, 0.32f, 0.4f}), glm::vec4(0.75f, 0.92f, 1.0f, 0.4f),
+             true},
         };
         return p;
     }();

@@ -67,7 +67,8 @@ void SdlInput::Handle(const SDL_Event& e, glm::vec2 scale, glm::vec2 drawable) {
                 queue_.push_back({InputEventType::PointerUp, last_, {}});
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
