@@ -123,28 +123,26 @@ void PhysicsWorld2D::Unlist(Rigidbody2D& r) {
     r.index_ = -1;
 }
 
-void PhysicsWorld2D::RemoveBody(Rigidbody2D& r) {
-    if (!r.inWorld()) return;
-    // Its colliders let go first (Box2D ends their contacts); they find their place again next step.
+// Takes the body out of Box2D and the list; its colliders drop their fixtures (Box2D ends their
+// contacts) and find their place again next step.
+void PhysicsWorld2D::DetachBody(Rigidbody2D& r) {
     for (Collider2D* c : colliders_)
         if (c->body_ == &r) c->DropFixture();
     world_->DestroyBody(r.body_);
     r.body_ = nullptr;
     Unlist(r);
     ++bodiesVersion_;
+}
+
+void PhysicsWorld2D::RemoveBody(Rigidbody2D& r) {
+    if (!r.inWorld()) return;
+    DetachBody(r);
     Flush();
 }
 
 void PhysicsWorld2D::ForgetBody(Rigidbody2D& r) {
-    if (r.inWorld()) {
-        // Its colliders live on: their exits go out with the next hand-out.
-        for (Collider2D* c : colliders_)
-            if (c->body_ == &r) c->DropFixture();
-        world_->DestroyBody(r.body_);
-        r.body_ = nullptr;
-        Unlist(r);
-        ++bodiesVersion_;
-    }
+    // Its colliders live on: their exits go out with the next hand-out.
+    if (r.inWorld()) DetachBody(r);
     r.world_ = nullptr;
 }
 
@@ -170,13 +168,17 @@ void PhysicsWorld2D::Unlist(Collider2D& c) {
     c.index_ = -1;
 }
 
-void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
-    if (!c.inWorld()) return;
+void PhysicsWorld2D::DropShape(Collider2D& c) {
     c.DropFixture();
     if (c.staticBody_) {
         world_->DestroyBody(c.staticBody_);
         c.staticBody_ = nullptr;
     }
+}
+
+void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
+    if (!c.inWorld()) return;
+    DropShape(c);
     EndPairsOf(c, true);  // what Box2D did not report (nothing, normally)
     Unlist(c);
     Flush();
@@ -185,11 +187,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
 void PhysicsWorld2D::ForgetCollider(Collider2D& c) {
     if (c.inWorld()) {
         EndPairsOf(c, false);
-        c.DropFixture();
-        if (c.staticBody_) {
-            world_->DestroyBody(c.staticBody_);
-            c.staticBody_ = nullptr;
-        }
+        DropShape(c);
         Unlist(c);
     }
     for (Event& e : events_)

@@ -95,6 +95,9 @@ private:
     bool SendTo(Collider2D& self, const Collision2D& what, bool begin);
     void Unlist(Rigidbody2D& body);
     void Unlist(Collider2D& c);
+    void DetachBody(Rigidbody2D& body);
+    // Drops the collider's fixture and, for a collider without a body, its own static body.
+    void DropShape(Collider2D& c);
 
     Engine& engine_;
     std::unique_ptr<Listener> listener_;
