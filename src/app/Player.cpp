@@ -126,6 +126,8 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Open(tide::Engine& engine,
 }
 
 std::string OffscreenRenderer::Screenshot(const std::string& file) {
+    // Headless frames are not drawn between screenshots, so a glide would start at the shot itself.
+    renderer_->SettleView();
     return tide::WritePng(file, renderer_->Capture());
 }
 

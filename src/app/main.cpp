@@ -1,6 +1,6 @@
 // raft-diver: the game's one binary. By default the desktop player (a window); with --headless the
 // fixed-rate runner with an optional script, which renders offscreen when asked (--render,
-// --screenshot). Until the game's scene lands, no --scene means an empty scene.
+// --screenshot). Without --scene it plays the game's own scene, scenes/game.json.
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
@@ -161,10 +161,6 @@ bool ReadText(const std::string& file, std::string& text) {
 }
 
 bool LoadScene(const Options& options, tide::Engine& engine, int& code) {
-    if (options.scene.empty()) {
-        tide::Log::Info("raft-diver: the game's own scene is not built yet; running on an empty scene");
-        return true;
-    }
     const tide::SceneLoadResult loaded = tide::SceneFile::Load(options.scene, engine.scene());
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.Report().c_str());
@@ -180,6 +176,7 @@ int main(int argc, char** argv) {
     Options options;
     if (const int code = Parse(argc, argv, options)) return code < 0 ? 0 : code;
     if (options.dataDir.empty()) options.dataDir = tide::DefaultDataFolder();
+    if (options.scene.empty()) options.scene = RAFT_GAME_SCENE;
     if (!options.headless && (!options.script.empty() || options.seconds >= 0 || options.render)) {
         std::fprintf(stderr, "raft-diver: --script, --seconds and --render go with --headless\n");
         return 2;

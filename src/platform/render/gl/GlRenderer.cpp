@@ -414,6 +414,11 @@ RgbaImage GlRenderer::Capture(int w, int h) {
     return image;
 }
 
+void GlRenderer::SettleView() {
+    if (Camera* camera = engine_.System<RenderSystem>().viewCamera()) shown_ = Ref<Camera>(camera);
+    blend_ = 1;
+}
+
 GlRenderer::Pose GlRenderer::ViewPose(const Camera& camera) {
     const Transform& t = camera.transform();
     const Pose target{t.position(), glm::normalize(t.rotation()), camera.fieldOfView};

@@ -61,6 +61,10 @@ public:
     // The same at another size (icons): the view keeps its camera with the picture's own aspect, every
     // live mesh is drawn (the screen's culling does not hold for it), the UI is stretched over it.
     RgbaImage Capture(int width, int height);
+    // Ends any glide between cameras: the next picture is the live camera's own view. For pictures
+    // taken without the frames in between drawn (headless screenshots), where a glide would never
+    // have advanced.
+    void SettleView();
 
     struct Stats {
         int drawCalls = 0;

@@ -1,0 +1,690 @@
+#!/usr/bin/env python3
+"""Writes scenes/game.json, the game's scene: the raft, the player, the sea with its depth layers and
+fish, the submarine with its tails, the HUD and the managers.
+
+The scene is data; this script is how it is laid out, so that the per-kind tables (fish, tails,
+layers) stay in one place. Edit here, run `python3 scenes/make_game_scene.py`, and commit both.
+"""
+
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# ---------------------------------------------------------------------------------------------
+# Helpers
+
+
+def obj(name, components=None, children=None, position=None, rotation=None, scale=None, active=True, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = [round(v, 2) for v in rotation]
+    if scale is not None:
+        o["scale"] = [round(v, 3) for v in (scale if isinstance(scale, (list, tuple)) else (scale, scale, scale))]
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(kind, color, emission=None, **extra):
+    c = {"type": "MeshRenderer", "mesh": kind, "color": color}
+    if emission:
+        c["emission"] = emission
+    c.update(extra)
+    return c
+
+
+def part(name, kind, color, position, scale, rotation=None, emission=None, children=None, components=()):
+    return obj(name, [mesh(kind, color, emission)] + list(components), children, position, rotation, scale)
+
+
+def look_at(eye, target):
+    """Euler degrees [pitch, yaw, 0] of a camera at `eye` looking at `target` (pitch > 0 looks down)."""
+    dx, dy, dz = (target[i] - eye[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return [pitch, yaw, 0]
+
+
+def camera(name, eye, target, fov=50, active=False, parent_offset=None):
+    return obj(name, [{"type": "Camera", "fieldOfView": fov, "farClipPlane": 200}],
+               position=eye if parent_offset is None else parent_offset, rotation=look_at(eye, target),
+               active=active)
+
+
+def rect(anchor_min, anchor_max, pivot, pos, size):
+    return {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
+            "anchoredPosition": pos, "sizeDelta": size}
+
+
+def clip(length, curves, loop=True):
+    return {"type": "AnimationClip", "length": length, "loop": loop,
+            "curves": [{"path": p, "property": prop, "keys": [{"time": t, "value": v} for t, v in keys]}
+                       for p, prop, keys in curves]}
+
+
+def param(name, kind):
+    return {"name": name, "type": kind}
+
+
+def cond(parameter, mode="If", threshold=None):
+    c = {"parameter": parameter, "mode": mode}
+    if threshold is not None:
+        c["threshold"] = threshold
+    return c
+
+
+def transition(src, dst, conditions=(), duration=0.15, exit_time=None):
+    t = {"from": src, "to": dst, "conditions": list(conditions), "duration": duration}
+    if exit_time is not None:
+        t["hasExitTime"] = True
+        t["exitTime"] = exit_time
+    return t
+
+
+def spin(path, axis, period, phase=0):
+    """A looping turn about one local axis: keys every third of a turn (rotations interpolate along
+    the short way, so a whole turn needs at least three steps)."""
+    keys = []
+    for i in range(4):
+        v = [0, 0, 0]
+        v[axis] = phase + 120 * i
+        keys.append((period * i / 3, v))
+    return (path, "LocalRotation", keys)
+
+
+def particles(name, position, color, rate, speed, lifetime, size, shape="Sphere", radius=0.3, angle=25,
+              gravity=0.0, looping=True, bursts=None, space="World", active=True, rotation=None, fade=True,
+              max_particles=200):
+    ps = {"type": "ParticleSystem", "looping": looping, "playOnAwake": True, "duration": 1 if not looping else 5,
+          "startLifetime": lifetime, "startSpeed": speed, "startSize": size, "startColor": color,
+          "gravityModifier": gravity, "rateOverTime": rate, "shape": shape, "shapeRadius": radius,
+          "shapeAngle": angle, "simulationSpace": space, "maxParticles": max_particles}
+    if bursts:
+        ps["bursts"] = [{"time": t, "count": n} for t, n in bursts]
+    if fade:
+        ps["colorOverLifetime"] = {"enabled": True, "color": {
+            "colorKeys": [{"color": "#ffffff", "time": 0}, {"color": "#ffffff", "time": 1}],
+            "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 1, "time": 0.6}, {"alpha": 0, "time": 1}]}}
+    return obj(name, [ps, {"type": "ParticleRenderer"}], position=position, rotation=rotation, active=active)
+
+
+# ---------------------------------------------------------------------------------------------
+# The world's numbers
+
+DECK = 0.3            # top of the raft's deck
+SUB_Z = -3.7          # the submarine floats in front of the raft; its 2D plane is z = SUB_Z
+SUB_START = (0.6, -0.2, SUB_Z)
+LAYERS = [            # depth layers: creation area (centre y, height), rates and maxima
+    {"name": "Sunlit", "y": -7.0, "h": 8.0, "rate": 2, "special_rate": 20, "max": 12, "water": "#3aa6dc"},
+    {"name": "Twilight", "y": -19.0, "h": 8.0, "rate": 3, "special_rate": 25, "max": 10, "water": "#1f6aa8"},
+    {"name": "Deep", "y": -31.0, "h": 8.0, "rate": 3, "special_rate": 30, "max": 8, "water": "#0f3566"},
+]
+AREA_WIDTH = 22.0
+
+# Kinds of fish: name, layer, special, sale price, aquarium price, body colour, size (x, y, z), emission,
+# extra parts. The onboarding fish is its own kind.
+FISH = [
+    ("Sardine", 0, False, 10, 1, "#9fc4dc", (0.55, 0.5, 0.9), None, "stripe"),
+    ("Clownfish", 0, False, 15, 1, "#ff7a1f", (0.7, 0.75, 0.85), None, "bands"),
+    ("Goldfish", 0, True, 50, 4, "#ffc21a", (0.8, 0.8, 0.9), "#4a3000", "crown"),
+    ("Tuna", 1, False, 25, 1, "#2f4f8f", (0.8, 0.8, 1.3), None, "fins"),
+    ("Pufferfish", 1, False, 30, 1, "#f2d24b", (1.0, 1.0, 0.9), None, "spikes"),
+    ("Angelfish", 1, True, 80, 6, "#b06ce8", (0.35, 1.3, 0.95), "#200a30", "sail"),
+    ("Lanternfish", 2, False, 45, 1, "#3b3f5c", (0.7, 0.7, 0.9), None, "lure"),
+    ("Swordfish", 2, False, 60, 1, "#5c7fa3", (0.6, 0.6, 1.5), None, "sword"),
+    ("Ghostfish", 2, True, 150, 10, "#bff6ff", (0.7, 0.8, 1.0), "#1c6b80", "glow"),
+]
+STARTER = ("Minnow", "#5fd068", (0.5, 0.5, 0.8))
+
+
+def fish_extras(style, color, size):
+    sx, sy, sz = size
+    if style == "stripe":
+        return [part("Stripe", "Box", "#e8f4ff", (0, 0.02 * sy, 0.1 * sz), (sx * 0.44, 0.06 * sy, sz * 0.6))]
+    if style == "bands":
+        return [part("Band%d" % i, "Cylinder", "#ffffff", (0, 0, z * sz), (sx * 0.5, 0.06, sy * 0.75),
+                     rotation=(90, 0, 0)) for i, z in enumerate((0.3, 0.0))]
+    if style == "crown":
+        return [part("Crown", "Cone", "#fff1a8", (0, 0.42 * sy, 0.1 * sz), (0.18, 0.25, 0.3), emission="#605000")]
+    if style == "fins":
+        return [part("Dorsal", "Cone", "#233b6b", (0, 0.42 * sy, 0.05 * sz), (0.08, 0.35, 0.4), rotation=(-30, 0, 0)),
+                part("Belly", "Box", "#dfe6f0", (0, -0.22 * sy, 0.1 * sz), (sx * 0.36, 0.12, sz * 0.55))]
+    if style == "spikes":
+        return [part("Spike%d" % i, "Cone", "#d9a520", (0.34 * math.cos(a), 0.34 * math.sin(a), 0.12), (0.08, 0.2, 0.08),
+                     rotation=(0, 0, math.degrees(a) - 90)) for i, a in enumerate(i * math.pi / 3 for i in range(6))]
+    if style == "sail":
+        return [part("Sail", "Cone", "#f0d04a", (0, 0.55 * sy, 0.0), (0.06, 0.5, 0.45), rotation=(-20, 0, 0)),
+                part("Keel", "Cone", "#f0d04a", (0, -0.55 * sy, 0.0), (0.06, 0.5, 0.45), rotation=(200, 0, 0))]
+    if style == "lure":
+        return [part("Stalk", "Cylinder", "#2a2d40", (0, 0.45 * sy, 0.35 * sz), (0.03, 0.3, 0.03), rotation=(40, 0, 0)),
+                part("Light", "Sphere", "#fffbb0", (0, 0.58 * sy, 0.52 * sz), 0.14, emission="#fff27a")]
+    if style == "sword":
+        return [part("Sword", "Cone", "#c8d6e5", (0, 0.02, 0.55 * sz), (0.07, 0.7, 0.07), rotation=(90, 0, 0))]
+    if style == "glow":
+        return [part("Halo", "Sphere", [0.75, 0.97, 1.0, 0.25], (0, 0, 0.05), (sx * 0.7, sy * 0.7, sz * 0.9),
+                     emission="#2aa0b8")]
+    return []
+
+
+def fish_template(name, asset, color, size, emission, style, special, price, tag=None, onboarding=False):
+    sx, sy, sz = size
+    body_parts = [part("Model", "Fish", color, (0, 0, 0), size, emission=emission)] + fish_extras(style, color, size)
+    components = [{"type": "ItemObject", "itemAsset": "@asset:" + asset, "price": price, "isSpecial": special},
+                  {"type": "BoxCollider", "size": [sx * 0.6, sy * 0.7, sz]}]
+    if onboarding:
+        components.append({"type": "OnBoardFish"})
+    # The swimmer moves a fish only while the camera sees it: the body's bounds say where it is.
+    body = obj("Body", [{"type": "SkinnedMeshRenderer", "localBounds": {"center": [0, 0, 0],
+                                                                        "size": [sx, sy, sz * 1.2]}}],
+               children=body_parts)
+    return obj(name, components, [body], tag=tag or "Fish")
+
+
+# ---------------------------------------------------------------------------------------------
+# Templates and assets
+
+templates = {}
+assets = {}
+
+for name, layer, special, price, tank_price, color, size, emission, style in FISH:
+    key = name.lower()
+    assets[key] = {"type": "InventoryItemAsset", "id": key, "named": name, "sprite": key,
+                   "prefab": "@template:" + name, "price": price, "isSpecial": False}
+    templates[name] = fish_template(name, key, color, size, emission, style, special, tank_price)
+
+starter_name, starter_color, starter_size = STARTER
+assets["minnow"] = {"type": "InventoryItemAsset", "id": "minnow", "named": starter_name, "sprite": "minnow",
+                    "prefab": "@template:" + starter_name, "price": 20, "isSpecial": False}
+templates[starter_name] = fish_template(starter_name, "minnow", starter_color, starter_size, "#0a2a0a", "stripe",
+                                        False, 1, tag="OnBoardFish", onboarding=True)
+
+# Bubbles: a glassy ball with a bright rim of light; the fish inside are placed by the stack manager.
+templates["Bubble"] = obj("Bubble", [mesh("Sphere", [0.8, 0.95, 1.0, 0.28], "#103040")], scale=0.8,
+                          children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16,
+                                         emission="#808080")])
+templates["BubbleOnPlayer"] = obj("BubbleOnPlayer", [mesh("Sphere", [0.8, 0.95, 1.0, 0.3], "#103040")],
+                                  scale=0.6,
+                                  children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16,
+                                                 emission="#808080")])
+
+# Animation: the player.
+assets["PlayerIdle"] = clip(1.6, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.8, [0, 0.03, 0]), (1.6, [0, 0, 0])]),
+                                  ("Body/Model/ArmL", "LocalRotation", [(0, [0, 0, 8]), (1.6, [0, 0, 8])]),
+                                  ("Body/Model/ArmR", "LocalRotation", [(0, [0, 0, -8]), (1.6, [0, 0, -8])])])
+assets["PlayerWalk"] = clip(0.5, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.125, [0, 0.08, 0]), (0.25, [0, 0, 0]),
+                                                                   (0.375, [0, 0.08, 0]), (0.5, [0, 0, 0])]),
+                                  ("Body/Model", "LocalRotation", [(0, [0, 0, 4]), (0.25, [0, 0, -4]), (0.5, [0, 0, 4])]),
+                                  ("Body/Model/ArmL", "LocalRotation", [(0, [35, 0, 8]), (0.25, [-35, 0, 8]), (0.5, [35, 0, 8])]),
+                                  ("Body/Model/ArmR", "LocalRotation", [(0, [-35, 0, -8]), (0.25, [35, 0, -8]), (0.5, [-35, 0, -8])])])
+assets["PlayerCarryIdle"] = clip(1.6, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.8, [0, 0.02, 0]), (1.6, [0, 0, 0])]),
+                                       ("Body/Model/ArmL", "LocalRotation", [(0, [-160, 0, 10]), (1.6, [-160, 0, 10])]),
+                                       ("Body/Model/ArmR", "LocalRotation", [(0, [-160, 0, -10]), (1.6, [-160, 0, -10])])])
+assets["PlayerCarryWalk"] = clip(0.5, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.125, [0, 0.06, 0]), (0.25, [0, 0, 0]),
+                                                                        (0.375, [0, 0.06, 0]), (0.5, [0, 0, 0])]),
+                                       ("Body/Model/ArmL", "LocalRotation", [(0, [-160, 0, 10]), (0.5, [-160, 0, 10])]),
+                                       ("Body/Model/ArmR", "LocalRotation", [(0, [-160, 0, -10]), (0.5, [-160, 0, -10])])])
+assets["PlayerFlip"] = clip(0.9, [("Body/Model", "LocalRotation", [(0, [0, 0, 0]), (0.3, [-120, 0, 0]), (0.6, [-240, 0, 0]),
+                                                                   (0.9, [-360, 0, 0])]),
+                                  ("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.45, [0, 0.8, 0]), (0.9, [0, 0, 0])])],
+                            loop=False)
+assets["Player"] = {
+    "type": "AnimatorController",
+    "parameters": [param("speed", "Float"), param("isCarrying", "Bool"), param("doFlip", "Trigger")],
+    "states": [{"name": "Idle", "clip": "@asset:PlayerIdle"}, {"name": "Walk", "clip": "@asset:PlayerWalk"},
+               {"name": "CarryIdle", "clip": "@asset:PlayerCarryIdle"},
+               {"name": "CarryWalk", "clip": "@asset:PlayerCarryWalk"},
+               {"name": "Flip", "clip": "@asset:PlayerFlip"}],
+    "defaultState": "Idle",
+    "transitions": [
+        transition("", "Flip", [cond("doFlip")], 0.05),
+        transition("Flip", "Idle", [], 0.1, exit_time=1),
+        transition("Idle", "Walk", [cond("speed", "Greater", 0.1), cond("isCarrying", "IfNot")]),
+        transition("Walk", "Idle", [cond("speed", "Less", 0.1)]),
+        transition("Idle", "CarryIdle", [cond("isCarrying")]),
+        transition("Walk", "CarryWalk", [cond("isCarrying")]),
+        transition("CarryIdle", "Idle", [cond("isCarrying", "IfNot")]),
+        transition("CarryWalk", "Walk", [cond("isCarrying", "IfNot")]),
+        transition("CarryIdle", "CarryWalk", [cond("speed", "Greater", 0.1)]),
+        transition("CarryWalk", "CarryIdle", [cond("speed", "Less", 0.1)]),
+    ],
+}
+
+# Animation: the submarine. The hatch opens for the character and shuts behind it; the propeller
+# idles slowly and spins up while working.
+assets["SubIdle"] = clip(3, [("Body/Hatch", "LocalRotation", [(0, [0, 0, 0])]), spin("Body/Propeller", 2, 3),
+                             ("Body/Hull", "LocalPosition", [(0, [0, 0, 0]), (1.5, [0, 0.06, 0]), (3, [0, 0, 0])])])
+assets["SubGlassOpen"] = clip(0.4, [("Body/Hatch", "LocalRotation", [(0, [0, 0, 0]), (0.4, [-105, 0, 0])]),
+                                    spin("Body/Propeller", 2, 3)], loop=False)
+assets["SubWorking"] = clip(0.45, [("Body/Hatch", "LocalRotation", [(0, [0, 0, 0])]), spin("Body/Propeller", 2, 0.45)])
+assets["Submarine"] = {
+    "type": "AnimatorController",
+    "parameters": [param("openGlass", "Trigger"), param("closeGlass", "Trigger"), param("isWorking", "Bool"),
+                   param("isIdle", "Bool")],
+    "states": [{"name": "Idle", "clip": "@asset:SubIdle"}, {"name": "GlassOpen", "clip": "@asset:SubGlassOpen"},
+               {"name": "Working", "clip": "@asset:SubWorking"}],
+    "defaultState": "Idle",
+    "transitions": [
+        transition("", "GlassOpen", [cond("openGlass")], 0.05),
+        transition("GlassOpen", "Working", [cond("closeGlass")], 0.25),
+        transition("Working", "Idle", [cond("isIdle")], 0.3),
+        transition("Idle", "Working", [cond("isWorking"), cond("isIdle", "IfNot")], 0.3),
+    ],
+}
+
+# Animation: small loops for markers and weed.
+assets["MarkerBob"] = clip(1.2, [("Arrow", "LocalPosition", [(0, [0, 0, 0]), (0.6, [0, 0.35, 0]), (1.2, [0, 0, 0])]),
+                                 spin("Arrow", 1, 2.4)])
+assets["WeedSway"] = clip(3, [("", "LocalRotation", [(0, [0, 0, -6]), (1.5, [0, 0, 6]), (3, [0, 0, -6])])])
+
+# ---------------------------------------------------------------------------------------------
+# The raft: four parts, the deck of each a solid box the walker stands on.
+
+
+def planks(width, depth, along_x=True, base_color=("#b98a5e", "#a67a50")):
+    rows = []
+    n = int(round(depth / 0.5))
+    for i in range(n):
+        z = -depth / 2 + 0.25 + i * 0.5
+        rows.append(part("Plank%d" % i, "Plank", base_color[i % 2], (0, DECK / 2, z), (width - 0.04, DECK, 0.47)))
+    return rows
+
+
+def raft_part(name, centre, width, depth, extra=(), active=True):
+    children = planks(width, depth)
+    # Floats under the corners keep the raft's look of a raft.
+    for i, (fx, fz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
+        children.append(part("Float%d" % i, "Cylinder", "#6e4a2c", (fx * (width / 2 - 0.35), -0.1, fz * (depth / 2 - 0.35)),
+                             (0.55, 0.5, 0.55), rotation=(0, 0, 90)))
+    children += list(extra)
+    return obj(name, [{"type": "BoxCollider", "center": [0, DECK / 2, 0], "size": [width, DECK, depth]}], children,
+               position=centre, active=active)
+
+
+def marker(name, position, color="#ffd23c", active=True):
+    return obj(name, [{"type": "Animator", "controller": "@asset:MarkerBindings"}], [
+        part("Arrow", "Cone", color, (0, 0, 0), (0.45, 0.6, 0.45), rotation=(180, 0, 0), emission="#6a5000"),
+        part("Ring", "Cylinder", [1.0, 0.85, 0.2, 0.6], (0, -1.05, 0), (1.1, 0.03, 1.1), emission="#403000"),
+    ], position=position, active=active)
+
+
+assets["MarkerBindings"] = {"type": "AnimatorController", "states": [{"name": "Bob", "clip": "@asset:MarkerBob"}]}
+
+
+def station(name, position, color, label_parts, children=()):
+    return obj(name, [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.6, 0], "size": [1.6, 1.2, 1.6]}],
+               label_parts + list(children), position=position)
+
+
+sell_station = station("SellTrigger", (0.3, DECK, 0.2), "#3fae5a", [
+    part("Counter", "Box", "#7b5534", (0, 0.4, 0), (1.4, 0.8, 0.7)),
+    part("Top", "Plank", "#d8b07a", (0, 0.83, 0), (1.55, 0.08, 0.85)),
+    part("Sign", "Cylinder", "#ffd23c", (0, 1.45, 0), (0.55, 0.08, 0.55), rotation=(90, 0, 0), emission="#4a3500"),
+    part("Post", "Cylinder", "#5a3b22", (0, 1.05, 0), (0.08, 0.5, 0.08)),
+    part("Crate", "Box", "#a8784c", (0.9, 0.25, 0.5), 0.5),
+], [obj("SellCenter", position=(0, 1.0, 0))])
+
+upgrade_station = station("UpgradeTrigger", (0, DECK, 0.6), "#3f7fd6", [
+    part("Bench", "Box", "#55606e", (0, 0.35, 0), (1.4, 0.7, 0.8)),
+    part("Wrench", "Box", "#c9ced6", (0.1, 0.78, 0), (0.9, 0.08, 0.14), rotation=(0, 30, 0)),
+    part("Gear", "Cylinder", "#ff9f2e", (-0.35, 0.8, 0.1), (0.4, 0.08, 0.4)),
+    part("Lamp", "Sphere", "#fff3c0", (0.55, 1.2, -0.2), 0.2, emission="#8a7a40"),
+])
+
+aquarium_station = station("AquariumTrigger", (0, DECK, 0.6), "#2fb6c9", [
+    part("Stand", "Box", "#6b4a2e", (0, 0.2, 0), (1.8, 0.4, 1.0)),
+    part("Tank", "Box", [0.6, 0.9, 1.0, 0.35], (0, 0.9, 0), (1.7, 1.0, 0.9), emission="#0a2a36"),
+    part("Sand", "Box", "#e8d49a", (0, 0.45, 0), (1.66, 0.1, 0.86)),
+    part("Weed", "Cone", "#3fbf5a", (0.5, 0.7, 0.1), (0.2, 0.45, 0.2)),
+], [obj("TankFish", position=(0, 0.9, 0))])
+
+coin_pile = obj("CoinPile", None, [
+    part("Coin%d" % i, "Cylinder", "#ffcf33", (0.12 * (i % 3) - 0.12, 0.03 + 0.06 * (i // 3), 0.05 * (i % 2)),
+         (0.35, 0.05, 0.35), emission="#4a3800") for i in range(7)
+], position=(-1.3, DECK, 0.4))
+
+raft = obj("Raft", None, [
+    raft_part("Part0", (0, 0, 0), 4, 4, [
+        part("Barrel", "Cylinder", "#7a5030", (-1.4, DECK + 0.35, 1.4), (0.5, 0.7, 0.5)),
+        part("Rope", "Cylinder", "#d9c089", (1.5, DECK + 0.08, -1.5), (0.6, 0.12, 0.6)),
+        part("Mast", "Cylinder", "#8a6040", (-1.5, DECK + 1.2, -1.5), (0.14, 2.4, 0.14)),
+        part("Flag", "Box", "#ff5a4a", (-1.18, DECK + 2.1, -1.5), (0.6, 0.4, 0.03)),
+    ]),
+    raft_part("Part1", (0, 0, 3.25), 4, 2.5, [sell_station, coin_pile], active=False),
+    raft_part("Part2", (-3.25, 0, 1.25), 2.5, 6.5, [upgrade_station], active=False),
+    raft_part("Part3", (3.25, 0, 1.25), 2.5, 6.5, [aquarium_station], active=False),
+    # Where each step of the onboarding points the player; the unlocks put them away one by one.
+    marker("PortalSub", (0.6, DECK + 1.5, -2.4)),
+    marker("PortalShop", (0.3, DECK + 2.4, 3.45)),
+    marker("PortalUpgrade", (-3.25, DECK + 2.4, 1.85)),
+    marker("PortalAquarium", (3.25, DECK + 2.6, 1.85)),
+    # The camera views of the unlock sequences, one per new part.
+    camera("ShopView", (0.5, 8.5, -5.5), (0.2, 0.5, 3.2), 45),
+    camera("UpgradeView", (-1.0, 8.5, -6.0), (-3.25, 0.5, 1.6), 45),
+    camera("AquariumView", (1.5, 8.5, -6.0), (3.25, 0.5, 1.6), 45),
+])
+
+# ---------------------------------------------------------------------------------------------
+# The player: capsule, walker, a body that turns, and the stack point on its back.
+
+player_model = obj("Model", None, [
+    part("Legs", "Capsule", "#2f5fa8", (0, 0.3, 0), (0.42, 0.5, 0.32)),
+    part("Torso", "Capsule", "#ff6f3c", (0, 0.68, 0), (0.55, 0.55, 0.42)),
+    part("Head", "Sphere", "#ffd2a6", (0, 1.12, 0.02), 0.42),
+    part("Cap", "Sphere", "#ffcc22", (0, 1.26, -0.02), (0.45, 0.22, 0.45)),
+    part("Visor", "Box", "#ffcc22", (0, 1.2, 0.2), (0.36, 0.05, 0.2)),
+    part("EyeL", "Sphere", "#1a1a22", (-0.08, 1.14, 0.2), 0.06),
+    part("EyeR", "Sphere", "#1a1a22", (0.08, 1.14, 0.2), 0.06),
+    obj("ArmL", None, [part("Arm", "Capsule", "#ff6f3c", (0, -0.2, 0), (0.14, 0.38, 0.14))], position=(-0.32, 0.85, 0)),
+    obj("ArmR", None, [part("Arm", "Capsule", "#ff6f3c", (0, -0.2, 0), (0.14, 0.38, 0.14))], position=(0.32, 0.85, 0)),
+])
+
+player = obj("Player", [
+    {"type": "CharacterController", "center": [0, 0.6, 0], "height": 1.2, "radius": 0.3, "stepOffset": 0.2,
+     "slopeLimit": 45},
+    {"type": "Animator", "controller": "@asset:Player"},
+    {"type": "CharacterControllerMover", "lookObject": "@/Player/Body", "animator": "@/Player:Animator",
+     "playerSpeed": 2.6},
+    {"type": "TriggerUnderwater", "waterColliderName": "Sea"},
+], [
+    obj("Body", None, [player_model, obj("StackPoint", position=(0, 1.0, -0.62))]),
+], position=(0.0, DECK + 0.02, 0.2))
+
+# ---------------------------------------------------------------------------------------------
+# The submarine.
+
+KINDS = len(FISH) + 1   # every kind in the scene, the onboarding fish included: one tail per count
+BONE_SPACING = 0.7
+
+
+def tail(k):
+    return obj("Tail%d" % k, [{"type": "TailChain", "boneCount": k + 3, "boneSpacing": BONE_SPACING,
+                               "direction": [0, 0, -1], "stiffness": 7, "swayAmplitude": 0.12,
+                               "swayFrequency": 0.6, "swayAxis": [0, 1, 0]},
+                              ], position=(0, 0, 0))
+
+
+sub_body = obj("Body", None, [
+    part("Hull", "Submarine", "#ffcc22", (0, 0, 0), (2.0, 2.0, 2.8)),
+    # The hatch over the dome: hinged at its back edge, opened by the animator.
+    obj("Hatch", None, [part("Glass", "Sphere", [0.7, 0.92, 1.0, 0.45], (0, 0.0, 0.42), (0.88, 0.62, 0.95),
+                             emission="#0a2030")], position=(0, 0.5, -0.3)),
+    obj("Propeller", None, [part("Blade%d" % i, "Box", "#5a5f6b", (0, 0, 0), (0.08, 0.55, 0.05), rotation=(0, 0, a))
+                            for i, a in enumerate((0, 60, 120))], position=(0, -0.26, -1.58)),
+    obj("Driver", None, [part("Head", "Sphere", "#ffd2a6", (0, 0, 0), 0.32),
+                         part("Cap", "Sphere", "#ffcc22", (0, 0.1, -0.02), (0.34, 0.16, 0.34))],
+        position=(0, 0.48, 0.2), active=False),
+    particles("TurboLeft", (-0.3, -0.26, -1.75), [0.9, 0.97, 1.0, 0.8], 40, 1.5, 0.6, 0.12, shape="Cone", radius=0.1,
+              angle=15, rotation=(-90, 0, 0), active=False),
+    particles("TurboRight", (0.3, -0.26, -1.75), [0.9, 0.97, 1.0, 0.8], 40, 1.5, 0.6, 0.12, shape="Cone", radius=0.1,
+              angle=15, rotation=(-90, 0, 0), active=False),
+    obj("Tails", None, [tail(k) for k in range(1, KINDS + 1)], position=(0, -0.1, -1.7)),
+    part("Lamp", "Sphere", "#fff7c8", (0, -0.1, 1.55), 0.22, emission="#b0a060"),
+], rotation=(0, 90, 0))
+
+submarine = obj("Submarine", [
+    {"type": "Rigidbody2D", "gravityScale": 0, "freezeRotation": True, "simulated": False, "mass": 2},
+    {"type": "BoxCollider2D", "size": [2.4, 0.8]},
+    {"type": "SubmarineController", "enabled": False, "submarine": "@/Submarine", "submarineObjects": "@/Submarine/Body",
+     "turboEffect": "@/Submarine/Body/TurboLeft", "turboEffect2": "@/Submarine/Body/TurboRight",
+     "gameStateCollider": "@/Submarine/ReturnDetector", "subMeshesEuler": [0, 90, 0]},
+    {"type": "SubmarineChildRotation", "childObject": "@/Submarine/Body", "defaultRotation": [0, 90, 0],
+     "defaultUnderWaterRotation": [0, 90, 0], "target": [0, 0, 0], "maxDeltaToDefaultRotation": 12},
+    {"type": "Animator", "controller": "@asset:Submarine"},
+], [
+    sub_body,
+    obj("HatchPoint", position=(0, 0.65, 0)),
+    # Inactive until 2 s after the dive: it meets the raft's dock volume on the way back up.
+    obj("ReturnDetector", [{"type": "SphereCollider", "isTrigger": True, "radius": 0.6},
+                           {"type": "TriggerOnRaft", "raftColliderName": "RaftDock"}], active=False),
+    obj("Catcher", [{"type": "SphereCollider", "isTrigger": True, "radius": 1.25},
+                    {"type": "FishCatcher", "attachToThis": True, "absorbVfx": "@/Submarine/Catcher/Absorb"}],
+        [particles("Absorb", (0, 0, 0), [0.85, 1.0, 1.0, 0.7], 0, 0.6, 0.5, 0.1, radius=0.6, active=False)],
+        active=False),
+    obj("OxygenSensor", [{"type": "SphereCollider", "isTrigger": True, "radius": 0.8},
+                         {"type": "TriggerStayForOxygen", "getOxygenIn": 1.5}]),
+    obj("UnderwaterCamera", [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 200}], position=(0, 1.2, -16),
+        rotation=look_at((0, 1.2, -16), (0, -0.6, 0)), active=False),
+], position=SUB_START)
+
+# ---------------------------------------------------------------------------------------------
+# The sea: surface, water volume, dock, layers, walls, rocks, weed.
+
+
+def wall2d(name, centre, size, visible_color=None, visible_depth=3.0):
+    comps = [{"type": "BoxCollider2D", "size": list(size)}]
+    if visible_color:
+        comps.append(mesh("Box", visible_color))
+        return obj(name, comps, position=(centre[0], centre[1], SUB_Z), scale=(size[0], size[1], visible_depth))
+    return obj(name, comps, position=(centre[0], centre[1], SUB_Z))
+
+
+def rock_barrier(index, y):
+    cells = []
+    n = 9
+    width = 26.0 / n
+    for i in range(n):
+        x = -13 + width * (i + 0.5)
+        cells.append(obj("Cell%d" % i, [{"type": "BoxCollider2D", "size": [width, 2.0]}], [
+            part("Stone", "Sphere", "#6b6f78" if i % 2 else "#7a7e88", (0, 0, 0), (width * 1.15, 2.4, 3.2)),
+            part("Pebble", "Sphere", "#585c66", (0.4, 0.7, -1.2), (0.9, 0.7, 0.8)),
+        ], position=(x, 0, 0)))
+    return obj("Rocks%d" % index, [{"type": "SavedEntityImplementation", "id": "rocks-%d" % index},
+                                   {"type": "RockSave"}], cells, position=(0, y, SUB_Z))
+
+
+layers = []
+for i, layer in enumerate(LAYERS):
+    layers.append(obj("Layer%d" % i, None, [
+        # The creation area: only its bounds matter, so its renderer never draws.
+        obj("CreationArea", [mesh("Box", [1, 1, 1, 0], enabled=False)], position=(0, layer["y"], SUB_Z),
+            scale=(AREA_WIDTH, layer["h"], 1)),
+        obj("Fish"),
+        # The wall of water behind the layer: deeper layers are darker.
+        part("Backdrop", "Plane", layer["water"], (0, layer["y"], SUB_Z + 9), (40, 1, 12.5), rotation=(-90, 0, 0)),
+    ]))
+
+weed = []
+for i, x in enumerate((-9.5, -7.8, -4.2, -1.0, 2.5, 6.0, 8.7)):
+    h = 1.6 + 0.5 * (i % 3)
+    weed.append(obj("algae", [{"type": "BoxCollider", "center": [0, h / 2, 0], "size": [0.7, h, 0.7]},
+                              {"type": "Animator", "controller": "@asset:WeedBindings"}],
+                    [part("Blade", "Cone", "#3fbf5a" if i % 2 else "#2ea04a", (0, h / 2, 0), (0.4, h, 0.4)),
+                     part("Blade2", "Cone", "#52d06a", (0.25, h * 0.35, 0.1), (0.25, h * 0.7, 0.25))],
+                    position=(x, -11.6, SUB_Z + 0.4)))
+assets["WeedBindings"] = {"type": "AnimatorController", "states": [{"name": "Sway", "clip": "@asset:WeedSway"}]}
+
+corals = [part("Coral%d" % i, kind, color, (x, -11.4, SUB_Z + 1.2), s)
+          for i, (kind, color, x, s) in enumerate((("Sphere", "#ff6f91", -6, (1.2, 0.8, 1.0)),
+                                                   ("Cone", "#ff9a3c", 0.8, (0.5, 1.1, 0.5)),
+                                                   ("Sphere", "#c77dff", 4.5, (0.9, 0.6, 0.9)),
+                                                   ("Cylinder", "#ff5e5e", -2.6, (0.3, 1.0, 0.3))))]
+
+sea = obj("Sea", [
+    # The water the walking character falls into: its top is just below the deck.
+    {"type": "BoxCollider", "isTrigger": True, "center": [0, -2.6, 0], "size": [80, 4.2, 80]},
+], [
+    part("Surface", "Plane", [0.2, 0.62, 0.9, 0.94], (0, 0, 6), (120, 1, 120)),
+    part("Shallows", "Plane", "#5cc3ea", (0, -1.0, SUB_Z + 9.01), (40, 1, 2.5), rotation=(-90, 0, 0)),
+    particles("Splash", (SUB_START[0], 0.1, SUB_Z + 1.3), [0.9, 0.97, 1.0, 0.9], 0, 3.5, 0.9, 0.18, shape="Cone",
+              radius=0.6, angle=35, gravity=0.8, looping=False, bursts=[(0, 40)], active=False),
+    # The raft's dock: the submarine's return detector meets it near the surface.
+    obj("RaftDock", [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [16, 1.6, 4]}],
+        position=(0, -1.0, SUB_Z)),
+    # Below the shallows everything counts as under water (the oxygen sensor's view).
+    obj("underwaterArea", [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [30, 44, 4]}],
+        position=(0, -23.5, SUB_Z)),
+    obj("Layers", None, layers),
+    obj("Walls", None, [
+        wall2d("Ceiling", (0, 1.3), (40, 2.0)),
+        wall2d("Left", (-14.5, -19), (2, 42), "#4d5260"),
+        wall2d("Right", (14.5, -19), (2, 42), "#4d5260"),
+        wall2d("Floor", (0, -38.5), (40, 3), "#c9b27a"),
+    ]),
+    obj("Seabed", None, weed + corals + [
+        part("Sand", "Box", "#b8a57a", (0, -12.0, SUB_Z + 2.5), (28, 0.5, 4)),
+    ]),
+    rock_barrier(1, -13.0),
+    rock_barrier(2, -25.0),
+    particles("RisingBubbles", (0, -10, SUB_Z + 1.5), [0.85, 0.95, 1.0, 0.6], 6, 0.8, 6, 0.12, radius=8, gravity=-0.05),
+])
+
+# ---------------------------------------------------------------------------------------------
+# Cameras of the raft and the entry.
+
+RAFT_EYE = (0.0, 15.5, -15.5)
+raft_camera = camera("RaftCamera", RAFT_EYE, (0.0, 0, -0.4), 46, active=True)
+enter_eye = (SUB_START[0] + 3.5, 3.2, SUB_Z - 6.0)
+enter_camera = camera("EnterCamera", enter_eye, (SUB_START[0] - 0.3, 0.2, SUB_Z + 0.8), 50)
+
+# ---------------------------------------------------------------------------------------------
+# The HUD.
+
+
+def pill(name, anchor, pivot, pos, size, icon_color, label_name, text, children=()):
+    return obj(name, [rect(anchor, anchor, pivot, pos, size), {"type": "Image", "color": [0, 0, 0, 0.38],
+                                                               "cornerRadius": size[1] / 2, "raycastTarget": False}], [
+        obj("Icon", [rect([0, 0.5], [0, 0.5], [0, 0.5], [14, 0], [size[1] - 28, size[1] - 28]),
+                     {"type": "Image", "sprite": "circle", "color": icon_color, "raycastTarget": False}]),
+        obj(label_name, [rect([0, 0], [1, 1], [0.5, 0.5], [size[1] / 2, 0], [-size[1], 0]),
+                         {"type": "Label", "text": text, "fontSize": 72, "bold": True, "color": "#ffffff"}]),
+    ] + list(children))
+
+
+hud = obj("Hud", [{"type": "Canvas"}, {"type": "RectTransform"}], [
+    # The joystick's touch area fills the screen; the ring shows under the finger.
+    obj("Joystick", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [1, 1, 1, 0]},
+                     {"type": "JoystickControler", "canvas": "@/Hud:Canvas",
+                      "joystickBAckground": "@/Hud/Joystick/Ring:Image", "joystick": "@/Hud/Joystick/Ring/Knob:Image",
+                      "radius": 150, "isEnabled": True}], [
+        obj("Ring", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [380, 380]),
+                     {"type": "Image", "sprite": "ring", "color": [1, 1, 1, 0.55], "raycastTarget": False}], [
+            obj("Knob", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [170, 170]),
+                         {"type": "Image", "sprite": "circle", "color": [1, 1, 1, 0.85], "raycastTarget": False}]),
+        ], active=False),
+    ]),
+    pill("Money", [0, 1], [0, 1], [40, -70], [400, 120], "#ffcf33", "Amount", "0"),
+    pill("Fish", [1, 1], [1, 1], [-40, -70], [400, 120], "#5fd0ff", "Count", "0/10", [
+        # Shown when a fish is touched with the hold full; put away on the return.
+        obj("Full", [rect([0.5, 0], [0.5, 0], [0.5, 1], [0, -16], [300, 86]),
+                     {"type": "Image", "color": "#ff4b4b", "cornerRadius": 43, "raycastTarget": False}], [
+            obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                         {"type": "Label", "text": "FULL!", "fontSize": 56, "bold": True, "color": "#ffffff"}]),
+        ], active=False),
+    ]),
+    # Points at the upgrade station while that step of the onboarding is due.
+    obj("Arrow", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 420], [420, 110]),
+                  {"type": "Label", "text": "\u25bc Upgrades", "fontSize": 64, "bold": True, "color": "#ffd23c"}],
+        active=False),
+    # The upgrade panel's price labels; the panel itself comes with the upgrade station.
+    obj("UpgradePanel", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [900, 900]),
+                         {"type": "Image", "color": [0.05, 0.1, 0.2, 0.85], "cornerRadius": 60}], [
+        obj("FishCapPrice", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -120], [700, 120]), {"type": "Label", "fontSize": 60}]),
+        obj("DrillPrice", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -360], [700, 120]), {"type": "Label", "fontSize": 60}]),
+        obj("SpeedPrice", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -600], [700, 120]), {"type": "Label", "fontSize": 60}]),
+    ], active=False),
+])
+
+# ---------------------------------------------------------------------------------------------
+# Managers.
+
+fish_layers = []
+for i in range(len(LAYERS)):
+    common = [f[0] for f in FISH if f[1] == i and not f[2]]
+    special = [f[0] for f in FISH if f[1] == i and f[2]]
+    # A pass walks the list once: the first kind comes twice as often.
+    entries = [common[0], common[1], common[0], common[0], common[1]]
+    fish_layers.append({"commonDuplicates": 1, "commonFish": ["@template:" + n for n in entries],
+                        "specialFish": "@template:" + special[0]})
+
+managers = obj("Managers", None, [
+    obj("SaveManager", [{"type": "SaveImplementation"}]),
+    obj("Progress", [
+        {"type": "SavedEntityImplementation", "id": "main"},
+        {"type": "MainManager", "moneyText": "@/Hud/Money/Amount", "fishText": "@/Hud/Fish/Count",
+         "MaxUI": "@/Hud/Fish/Full", "fishCapUpTxt": "@/Hud/UpgradePanel/FishCapPrice",
+         "drillUpTxt": "@/Hud/UpgradePanel/DrillPrice", "speedUpTxt": "@/Hud/UpgradePanel/SpeedPrice",
+         "fishCapacity": 10, "unlockedDrills": [False, False],
+         "allUpgrades": [
+             {"upgradeName": "Fish capacity", "isUsed": [False] * 10,
+              "levelPrice": [150, 300, 600, 1000, 1500, 2200, 3000, 4000, 5200, 6500]},
+             {"upgradeName": "Drill", "isUsed": [False, False], "levelPrice": [800, 3000]},
+             {"upgradeName": "Speed", "isUsed": [False] * 6, "levelPrice": [100, 250, 500, 900, 1400, 2000]},
+         ]},
+    ]),
+    obj("Onboarding", [
+        {"type": "SavedEntityImplementation", "id": "onboarding"},
+        {"type": "OnboardingManager", "raftLvl0": "@/Raft/Part0", "raftLvl1": "@/Raft/Part1",
+         "raftLvl2": "@/Raft/Part2", "raftLvl3": "@/Raft/Part3", "cmShop": "@/Raft/ShopView",
+         "cmUpgrades": "@/Raft/UpgradeView", "cmAquarium": "@/Raft/AquariumView",
+         "portalSub": "@/Raft/PortalSub", "portalShop": "@/Raft/PortalShop",
+         "PortalUpgrade": "@/Raft/PortalUpgrade", "PortalAquarium": "@/Raft/PortalAquarium",
+         "UIArrow": "@/Hud/Arrow", "raftCamera": "@/RaftCamera"},
+    ]),
+    obj("GameFlow", [
+        {"type": "GameStateManager", "raftCamera": "@/RaftCamera", "underwaterCamera": "@/Submarine/UnderwaterCamera",
+         "raftPlayer": "@/Player", "submarineDriver": "@/Submarine/Body/Driver",
+         "submarineController": "@/Submarine:SubmarineController",
+         "submarineChildRotation": "@/Submarine:SubmarineChildRotation", "cmEnterSubAnim": "@/EnterCamera",
+         "playerEnterPosition": "@/Submarine/HatchPoint", "sumbarineAnimator": "@/Submarine:Animator",
+         "playerAnimator": "@/Player:Animator", "submarineIdleTriggerName": "isIdle",
+         "submarineWorkTriggerName": "isWorking", "waterSplashVfx": "@/Sea/Splash", "fishCatcher": "@/Submarine/Catcher"},
+    ]),
+    obj("Inventory", [{"type": "InventorySystem"}]),
+    obj("Stack", [
+        {"type": "StackManager", "tails": ["@/Submarine/Body/Tails/Tail%d:TailChain" % k for k in range(1, KINDS + 1)],
+         "bubble": "@template:Bubble", "bubbleOnPlayer": "@template:BubbleOnPlayer",
+         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.3, "onPlayerFishScale": 0.42,
+         "bubbleRadius": 0.28, "sellObjectCenter": "@/Raft/Part1/SellTrigger/SellCenter"},
+    ]),
+    obj("Spawner", [
+        {"type": "FishManager", "fishLayers": fish_layers, "currentLayer": 0, "zPosition": SUB_Z,
+         "fishCreationAreas": ["@/Sea/Layers/Layer%d/CreationArea" % i for i in range(len(LAYERS))],
+         "fishParents": ["@/Sea/Layers/Layer%d/Fish" % i for i in range(len(LAYERS))],
+         "OnBoardFish": "@template:" + starter_name,
+         "commonfishSpawnRate": [l["rate"] for l in LAYERS],
+         "specialfishSpawnRate": [l["special_rate"] for l in LAYERS],
+         "commonfishSpawnMax": [l["max"] for l in LAYERS],
+         "commonfishCurrently": [0] * len(LAYERS), "specialfishCurrently": [0] * len(LAYERS),
+         "specialfishSpawnMax": 1},
+    ]),
+])
+
+look = obj("Look", [{"type": "RenderSettings", "backgroundColor": "#8fd6f7", "ambientColor": [0.5, 0.55, 0.62, 1],
+                     "lightColor": [1, 0.97, 0.9, 1], "lightDirection": [-0.35, -1, 0.45], "fog": True,
+                     "fogColor": "#0d3f6e", "fogStart": 16, "fogEnd": 70}])
+
+scene = {
+    "// ": "raft-diver: the raft, the player, the sea with three depth layers, the submarine and the HUD. "
+           "Written by scenes/make_game_scene.py.",
+    "objects": [look, managers, raft_camera, enter_camera, raft, player, submarine, sea, hud],
+    "templates": templates,
+    "assets": assets,
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# Output: one object per line where it fits, so the file reads and diffs well.
+
+def dump(value, indent=0):
+    flat = json.dumps(value, ensure_ascii=False)
+    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + dump(v, indent + 2) for v in value) + "\n" + " " * indent + "]"
+    return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dump(v, indent + 2)
+                              for k, v in value.items()) + "\n" + " " * indent + "}"
+
+
+with open(os.path.join(HERE, "game.json"), "w", encoding="utf-8") as f:
+    f.write(dump(scene) + "\n")
