@@ -134,17 +134,17 @@ AREA_WIDTH = 22.0
 # Kinds of fish: name, layer, special, sale price, aquarium price, body colour, size (x, y, z), emission,
 # extra parts. The onboarding fish is its own kind.
 FISH = [
-    ("Sardine", 0, False, 10, 1, "#9fc4dc", (0.55, 0.5, 0.9), None, "stripe"),
-    ("Clownfish", 0, False, 15, 1, "#ff7a1f", (0.7, 0.75, 0.85), None, "bands"),
-    ("Goldfish", 0, True, 50, 4, "#ffc21a", (0.8, 0.8, 0.9), "#4a3000", "crown"),
-    ("Tuna", 1, False, 25, 1, "#2f4f8f", (0.8, 0.8, 1.3), None, "fins"),
-    ("Pufferfish", 1, False, 30, 1, "#f2d24b", (1.0, 1.0, 0.9), None, "spikes"),
-    ("Angelfish", 1, True, 80, 6, "#b06ce8", (0.35, 1.3, 0.95), "#200a30", "sail"),
-    ("Lanternfish", 2, False, 45, 1, "#3b3f5c", (0.7, 0.7, 0.9), None, "lure"),
-    ("Swordfish", 2, False, 60, 1, "#5c7fa3", (0.6, 0.6, 1.5), None, "sword"),
-    ("Ghostfish", 2, True, 150, 10, "#bff6ff", (0.7, 0.8, 1.0), "#1c6b80", "glow"),
+    ("Sardine", 0, False, 10, 1, "#9fc4dc", (0.715, 0.65, 1.17), None, "stripe"),
+    ("Clownfish", 0, False, 15, 1, "#ff7a1f", (0.91, 0.975, 1.105), None, "bands"),
+    ("Goldfish", 0, True, 50, 4, "#ffc21a", (1.04, 1.04, 1.17), "#4a3000", "crown"),
+    ("Tuna", 1, False, 25, 1, "#2f4f8f", (1.04, 1.04, 1.69), None, "fins"),
+    ("Pufferfish", 1, False, 30, 1, "#f2d24b", (1.3, 1.3, 1.17), None, "spikes"),
+    ("Angelfish", 1, True, 80, 6, "#b06ce8", (0.455, 1.69, 1.235), "#200a30", "sail"),
+    ("Lanternfish", 2, False, 45, 1, "#3b3f5c", (0.91, 0.91, 1.17), None, "lure"),
+    ("Swordfish", 2, False, 60, 1, "#5c7fa3", (0.78, 0.78, 1.95), None, "sword"),
+    ("Ghostfish", 2, True, 150, 10, "#bff6ff", (0.91, 1.04, 1.3), "#1c6b80", "glow"),
 ]
-STARTER = ("Minnow", "#5fd068", (0.5, 0.5, 0.8))
+STARTER = ("Minnow", "#5fd068", (0.65, 0.65, 1.04))
 
 
 def fish_extras(style, color, size):
@@ -209,11 +209,11 @@ templates[starter_name] = fish_template(starter_name, "minnow", starter_color, s
                                         False, 1, tag="OnBoardFish", onboarding=True)
 
 # Bubbles: a glassy ball with a bright rim of light; the fish inside are placed by the stack manager.
-templates["Bubble"] = obj("Bubble", [mesh("Sphere", [0.8, 0.95, 1.0, 0.28], "#103040")], scale=0.8,
+templates["Bubble"] = obj("Bubble", [mesh("Sphere", [0.8, 0.95, 1.0, 0.28], "#103040")], scale=0.68,
                           children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16,
                                          emission="#808080")])
 templates["BubbleOnPlayer"] = obj("BubbleOnPlayer", [mesh("Sphere", [0.8, 0.95, 1.0, 0.3], "#103040")],
-                                  scale=0.6,
+                                  scale=0.7,
                                   children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16,
                                                  emission="#808080")])
 
@@ -386,7 +386,7 @@ player_model = obj("Model", None, [
     part("EyeR", "Sphere", "#1a1a22", (0.08, 1.14, 0.2), 0.06),
     obj("ArmL", None, [part("Arm", "Capsule", "#ff6f3c", (0, -0.2, 0), (0.14, 0.38, 0.14))], position=(-0.32, 0.85, 0)),
     obj("ArmR", None, [part("Arm", "Capsule", "#ff6f3c", (0, -0.2, 0), (0.14, 0.38, 0.14))], position=(0.32, 0.85, 0)),
-])
+], scale=1.2)
 
 player = obj("Player", [
     {"type": "CharacterController", "center": [0, 0.6, 0], "height": 1.2, "radius": 0.3, "stepOffset": 0.2,
@@ -396,19 +396,19 @@ player = obj("Player", [
      "playerSpeed": 2.6},
     {"type": "TriggerUnderwater", "waterColliderName": "Sea"},
 ], [
-    obj("Body", None, [player_model, obj("StackPoint", position=(0, 1.0, -0.62))]),
+    obj("Body", None, [player_model, obj("StackPoint", position=(0, 1.15, -0.72))]),
 ], position=(0.0, DECK + 0.02, 0.2))
 
 # ---------------------------------------------------------------------------------------------
 # The submarine.
 
 KINDS = len(FISH) + 1   # every kind in the scene, the onboarding fish included: one tail per count
-BONE_SPACING = 0.7
+BONE_SPACING = 0.55
 
 
 def tail(k):
     return obj("Tail%d" % k, [{"type": "TailChain", "boneCount": k + 3, "boneSpacing": BONE_SPACING,
-                               "direction": [0, 0, -1], "stiffness": 7, "swayAmplitude": 0.12,
+                               "direction": [0, -0.25, -1], "stiffness": 7, "swayAmplitude": 0.12,
                                "swayFrequency": 0.6, "swayAxis": [0, 1, 0]},
                               ], position=(0, 0, 0))
 
@@ -427,7 +427,7 @@ sub_body = obj("Body", None, [
               angle=15, rotation=(-90, 0, 0), active=False),
     particles("TurboRight", (0.3, -0.26, -1.75), [0.9, 0.97, 1.0, 0.8], 40, 1.5, 0.6, 0.12, shape="Cone", radius=0.1,
               angle=15, rotation=(-90, 0, 0), active=False),
-    obj("Tails", None, [tail(k) for k in range(1, KINDS + 1)], position=(0, -0.1, -1.7)),
+    obj("Tails", None, [tail(k) for k in range(1, KINDS + 1)], position=(0, -0.15, -1.2)),
     part("Lamp", "Sphere", "#fff7c8", (0, -0.1, 1.55), 0.22, emission="#b0a060"),
 ], rotation=(0, 90, 0))
 
@@ -452,8 +452,8 @@ submarine = obj("Submarine", [
         active=False),
     obj("OxygenSensor", [{"type": "SphereCollider", "isTrigger": True, "radius": 0.8},
                          {"type": "TriggerStayForOxygen", "getOxygenIn": 1.5}]),
-    obj("UnderwaterCamera", [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 200}], position=(0, 1.2, -16),
-        rotation=look_at((0, 1.2, -16), (0, -0.6, 0)), active=False),
+    obj("UnderwaterCamera", [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 200}], position=(0, 1.2, -17.5),
+        rotation=look_at((0, 1.2, -17.5), (0, -0.6, 0)), active=False),
 ], position=SUB_START)
 
 # ---------------------------------------------------------------------------------------------
@@ -475,8 +475,8 @@ def rock_barrier(index, y):
     for i in range(n):
         x = -13 + width * (i + 0.5)
         cells.append(obj("Cell%d" % i, [{"type": "BoxCollider2D", "size": [width, 2.0]}], [
-            part("Stone", "Sphere", "#6b6f78" if i % 2 else "#7a7e88", (0, 0, 0), (width * 1.15, 2.4, 3.2)),
-            part("Pebble", "Sphere", "#585c66", (0.4, 0.7, -1.2), (0.9, 0.7, 0.8)),
+            part("Stone", "Sphere", "#5f636d" if i % 2 else "#6f737d", (0, 0.1 * (i % 3), 0),
+                 (width * (1.1 + 0.08 * (i % 3)), 2.3 + 0.25 * (i % 2), 3.0)),
         ], position=(x, 0, 0)))
     return obj("Rocks%d" % index, [{"type": "SavedEntityImplementation", "id": "rocks-%d" % index},
                                    {"type": "RockSave"}], cells, position=(0, y, SUB_Z))
@@ -513,7 +513,7 @@ sea = obj("Sea", [
     # The water the walking character falls into: its top is just below the deck.
     {"type": "BoxCollider", "isTrigger": True, "center": [0, -2.6, 0], "size": [80, 4.2, 80]},
 ], [
-    part("Surface", "Plane", [0.2, 0.62, 0.9, 0.94], (0, 0, 6), (120, 1, 120)),
+    part("Surface", "Plane", "#2f9fe0", (0, 0, 6), (120, 1, 120)),
     part("Shallows", "Plane", "#5cc3ea", (0, -1.0, SUB_Z + 9.01), (40, 1, 2.5), rotation=(-90, 0, 0)),
     particles("Splash", (SUB_START[0], 0.1, SUB_Z + 1.3), [0.9, 0.97, 1.0, 0.9], 0, 3.5, 0.9, 0.18, shape="Cone",
               radius=0.6, angle=35, gravity=0.8, looping=False, bursts=[(0, 40)], active=False),
@@ -531,7 +531,7 @@ sea = obj("Sea", [
         wall2d("Floor", (0, -38.5), (40, 3), "#c9b27a"),
     ]),
     obj("Seabed", None, weed + corals + [
-        part("Sand", "Box", "#b8a57a", (0, -12.0, SUB_Z + 2.5), (28, 0.5, 4)),
+        part("Sand", "Box", "#9c8f6e", (0, -12.0, SUB_Z + 2.5), (28, 0.5, 4)),
     ]),
     rock_barrier(1, -13.0),
     rock_barrier(2, -25.0),
@@ -643,7 +643,7 @@ managers = obj("Managers", None, [
     obj("Stack", [
         {"type": "StackManager", "tails": ["@/Submarine/Body/Tails/Tail%d:TailChain" % k for k in range(1, KINDS + 1)],
          "bubble": "@template:Bubble", "bubbleOnPlayer": "@template:BubbleOnPlayer",
-         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.3, "onPlayerFishScale": 0.42,
+         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.42, "onPlayerFishScale": 0.42,
          "bubbleRadius": 0.28, "sellObjectCenter": "@/Raft/Part1/SellTrigger/SellCenter"},
     ]),
     obj("Spawner", [

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 #include "platform/reflect/Fields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TypeInfo.h"
@@ -58,7 +60,7 @@ Target Resolve(tide::Scene& scene, std::string_view address) {
             const auto dot = rest.find('.');
             const std::string_view type = rest.substr(0, dot);
             t.rest = dot == std::string_view::npos ? "" : std::string(rest.substr(dot + 1));
-            t.object = scene.Find(path);
+            t.object = FindObject(scene, path);
             if (!t.object) {
                 t.error = fmt::format("no object at {}", path);
                 return t;
@@ -72,7 +74,7 @@ Target Resolve(tide::Scene& scene, std::string_view address) {
         const auto dot = address.find('.', slash);
         const std::string_view path = address.substr(0, dot);
         t.rest = dot == std::string_view::npos ? "" : std::string(address.substr(dot + 1));
-        t.object = scene.Find(path);
+        t.object = FindObject(scene, path);
         if (!t.object) t.error = fmt::format("no object at {}", path);
         return t;
     }
@@ -172,6 +174,38 @@ auto OnComponentChain(tide::Scene& scene, tide::Component& c, const std::string&
 }
 
 }  // namespace
+
+tide::SceneObject* FindObject(const tide::Scene& scene, std::string_view path) {
+    if (path.find("/#") == std::string_view::npos) return scene.Find(path);
+    // Walk the segments up to the first index, then on by name or index from there.
+    const auto hash = path.find("/#");
+    tide::SceneObject* at = hash == 0 ? nullptr : scene.Find(path.substr(0, hash));
+    if (hash != 0 && !at) return nullptr;
+    std::string_view rest = path.substr(hash + 1);
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        tide::SceneObject* next = nullptr;
+        if (segment.size() > 1 && segment.front() == '#') {
+            int index = -1;
+            const auto [end, ec] = std::from_chars(segment.data() + 1, segment.data() + segment.size(), index);
+            if (ec != std::errc() || end != segment.data() + segment.size() || index < 0) return nullptr;
+            if (!at) return nullptr;  // the roots are reached by name
+            int live = 0;
+            for (int i = 0; i < at->transform.childCount() && !next; ++i) {
+                tide::SceneObject& child = at->transform.GetChild(i).gameObject();
+                if (child.IsAlive() && live++ == index) next = &child;
+            }
+        } else if (at) {
+            tide::Transform* t = at->transform.Find(segment);
+            next = t ? &t->gameObject() : nullptr;
+        }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return at;
+}
 
 AddressResult GetAddress(tide::Scene& scene, std::string_view address) {
     Target t = Resolve(scene, address);

@@ -17,6 +17,10 @@ struct AddressResult {
     bool ok() const { return error.empty(); }
 };
 
+// An object by path from the root, "/Sea/Fish/Tuna"; a segment "#N" is the N-th live child, so a
+// script can reach one of many objects of the same name ("/Sea/Fish/#0"). Null when there is none.
+tide::SceneObject* FindObject(const tide::Scene& scene, std::string_view path);
+
 AddressResult GetAddress(tide::Scene& scene, std::string_view address);
 std::string SetAddress(tide::Scene& scene, std::string_view address, const nlohmann::json& value);
 std::string CallAddress(tide::Scene& scene, std::string_view address, const std::vector<nlohmann::json>& args);

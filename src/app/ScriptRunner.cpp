@@ -121,7 +121,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
         if (count < 0) return Fail(c, fmt::format("unknown component type '{}'", c.address));
         out_ << "count " << c.address << " = " << count << "\n";
     } else if (c.verb == "teleport") {
-        tide::SceneObject* o = scene.Find(c.address);
+        tide::SceneObject* o = FindObject(scene, c.address);
         if (!o) return Fail(c, fmt::format("no object at {}", c.address));
         o->transform.SetPosition({n[0], n[1], n[2]});
     } else if (c.verb == "screenshot") {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/Address.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/input/Input.h"
@@ -121,6 +122,27 @@ TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
         EXPECT_NE(err.str().find(std::string("script line 2: ") + message), std::string::npos) << err.str();
     }
     EXPECT_EQ(counter->frames, 6) << "the frames after a bad line never run";
+}
+
+TEST_F(ScriptRunnerTest, IndexSegmentsReachOneOfManyChildrenOfTheSameName) {
+    tide::SceneObject& school = Make("School", scene().Find("/Raft"));
+    tide::SceneObject* fish[3];
+    for (auto*& f : fish) f = &Make("Fish", &school);
+    scene().Destroy(*fish[0]);  // dying: no longer counted
+    fish[2]->transform.SetPosition({0, 0, 5});
+    tide::SceneObject& fin = Make("Fin", fish[2]);
+    const std::pair<const char*, tide::SceneObject*> cases[] = {
+        {"/Raft/School/#0", fish[1]},
+        {"/Raft/School/#1", fish[2]},
+        {"/Raft/School/#1/Fin", &fin},
+        {"/Raft/School/#2", nullptr},
+        {"/Raft/School/#-1", nullptr},
+        {"/Raft/School/#x", nullptr},
+        {"/#0", nullptr},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(FindObject(scene(), path), expected) << path;
+    EXPECT_EQ(Run("teleport /Raft/School/#0 1 2 3\nexpect /Raft/School/#1.position == [0, 0, 5]\n"), 0) << err.str();
+    EXPECT_EQ(fish[1]->transform.position(), glm::vec3(1, 2, 3));
 }
 
 // The fixture scene of the runner, written as a designer would.
