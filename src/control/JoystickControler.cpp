@@ -9,7 +9,9 @@
 #include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TypeBuilder.h"
+#include "platform/runtime/Engine.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEventSystem.h"
 
 namespace raft {
 
@@ -84,6 +86,11 @@ void JoystickControler::Update() {
     // A tap inside one frame (down and up, not held) is released after its press: handled release
     // first, its press would be the last word and the character would walk on with nobody touching.
     const bool tap = down && up && !held;
+    if (down) ignoringPress_ = PressTakenByOtherUi();
+    if (ignoringPress_) {
+        if (up) ignoringPress_ = false;
+        return;
+    }
     if (up && !tap) Release();
     // Measured from where the ring rests: it has not moved to the finger yet.
     if (down) Follow(pointer, true, true);
@@ -100,6 +107,11 @@ void JoystickControler::Update() {
         Follow(pointer, true, false);
     }
     if (tap) Release();
+}
+
+bool JoystickControler::PressTakenByOtherUi() const {
+    const tide::SceneObject* pressed = scene().engine().System<tide::UiEventSystem>().pressHit();
+    return pressed && !pressed->transform.IsChildOf(transform());
 }
 
 void JoystickControler::Release() {

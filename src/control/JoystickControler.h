@@ -9,6 +9,9 @@
 // ring rests, then with firstTouch false, measured from the ring just placed under the finger. A tap
 // that goes down and up inside one frame is heard as its press and then the zero.
 //
+// A press that begins on another UI element in front of it (a HUD button) is that element's: the
+// joystick stays hidden and silent until the finger lifts.
+//
 // Drags and the release of a press that began on the joystick's own UI object also move the knob and
 // reset it, silently and whether or not `isEnabled` is set. The component must not sit on the ring or
 // below it: the ring is hidden by deactivating its object.
@@ -73,8 +76,11 @@ private:
     void Release();
     tide::RectTransform& Rect(const tide::Ref<tide::Image>& image, const char* field) const;
     bool RadiusUsable();
+    // The new press began on a UI element that is not the joystick's own.
+    bool PressTakenByOtherUi() const;
 
     bool radiusReported_ = false;
+    bool ignoringPress_ = false;
 };
 
 }  // namespace raft

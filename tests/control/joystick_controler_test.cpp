@@ -16,7 +16,7 @@ namespace raft::test {
 namespace {
 
 // A full-screen touch area carrying the joystick, the ring (600 across, hidden) at its centre and the
-// knob inside the ring. The headless screen is the canvas's 1080 x 1920, one pixel per unit, so the
+// knob inside the ring, and a HUD button in front of it in the top right corner. The headless screen is the canvas's 1080 x 1920, one pixel per unit, so the
 // ring's resting centre is the screen point (540, 960) and screen y runs opposite to canvas y.
 std::string JoystickScene(bool enabled) {
     return R"({"objects": [{"name": "Hud", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
@@ -29,7 +29,10 @@ std::string JoystickScene(bool enabled) {
         "children": [{"name": "Ring", "active": false,
             "components": [{"type": "RectTransform", "sizeDelta": [600, 600]}, {"type": "Image"}],
             "children": [{"name": "Knob", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]},
-                                                         {"type": "Image"}]}]}]}]}]})";
+                                                         {"type": "Image"}]}]}]},
+        {"name": "Pause", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [200, 200]},
+          {"type": "Image"}, {"type": "Button"}]}]}]})";
 }
 
 constexpr glm::vec2 kRest{540, 960};
@@ -152,6 +155,28 @@ TEST_F(JoystickTest, ATapInsideOneFrameEndsOnTheZero) {
     EXPECT_FALSE(h[1].firstTouch);
     EXPECT_FALSE(ring->activeSelf());
     EXPECT_EQ(knob->anchoredPosition, glm::vec2(0, 0));
+}
+
+TEST_F(JoystickTest, APressOnAHudButtonIsTheButtonsEvenWhenDraggedAcrossTheScreen) {
+    Load();
+    input.PointerDown({1000, 80});
+    Frames(1);
+    input.PointerMove(At({0, 200}));
+    Frames(3);
+    EXPECT_FALSE(ring->activeSelf());
+    input.PointerUp(At({0, 200}));
+    Frames(2);
+    EXPECT_TRUE(Take().empty()) << "silent for the button's whole press, its release included";
+    // A tap on it inside one frame is the button's too.
+    input.PointerDown({1000, 80});
+    input.PointerUp({1000, 80});
+    Frames(2);
+    EXPECT_TRUE(Take().empty());
+    // The next press on the open screen is the joystick's again.
+    input.PointerDown(At({0, 100}));
+    Frames(1);
+    EXPECT_EQ(Take().size(), 2u);
+    EXPECT_TRUE(ring->activeSelf());
 }
 
 TEST_F(JoystickTest, ResetJoystickReturnsToRestWithoutAnnouncing) {

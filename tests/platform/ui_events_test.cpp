@@ -55,10 +55,11 @@ public:
     std::vector<std::string> seen;
     void Update() override {
         const auto& ui = scene().engine().System<UiEventSystem>();
+        const std::string on = ui.pressHit() ? ":" + ui.pressHit()->name : "";
         if (Input::GetPointerDown())
-            seen.push_back(ui.pressConsumed() ? "ui" : "game");
+            seen.push_back((ui.pressConsumed() ? "ui" : "game") + on);
         else if (Input::GetPointer())
-            seen.push_back(ui.pressConsumed() ? "held:ui" : "held:game");
+            seen.push_back((ui.pressConsumed() ? "held:ui" : "held:game") + on);
     }
 };
 
@@ -234,8 +235,9 @@ TEST_F(UiEventsTest, PressOnTheUiIsConsumedBeforeTheGameUpdates) {
     input.PointerUp(At(50, 50));
     Frames(1);
     Frames(1);
-    EXPECT_EQ(probe.seen, (std::vector<std::string>{"ui", "game", "ui", "held:ui"}));
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"ui:Button", "game", "ui:Button", "held:ui:Button"}));
     EXPECT_FALSE(ui().pressConsumed()) << "cleared after the release";
+    EXPECT_EQ(ui().pressHit(), nullptr);
 
     input.PointerMove(At(100, 100));
     Frames(1);

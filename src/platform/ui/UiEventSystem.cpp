@@ -109,8 +109,10 @@ void UiEventSystem::BeginFrame() {
         pending_.pressEnds = !in.PointerHeld();
         pending_.pressHit = Raycast(pending_.position);
         consumed_ = pending_.pressHit.get() != nullptr;
+        pressHit_ = pending_.pressHit;
     } else if (!pressing_) {
         consumed_ = false;
+        pressHit_ = nullptr;
     }
 }
 

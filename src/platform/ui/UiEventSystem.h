@@ -55,6 +55,10 @@ public:
     // went down through the frame it went up, already during that frame's Update. Game code that
     // reads the pointer directly skips such presses.
     bool pressConsumed() const { return consumed_; }
+    // What the current press began on, as pressConsumed() knows it: the topmost element taking events
+    // at the press point, from the frame it went down (already during that frame's Update) through
+    // the frame it went up; null for presses off the UI and between presses.
+    SceneObject* pressHit() const { return pressHit_.get(); }
     // The element the current press began on; null between presses and for presses off the UI.
     SceneObject* pressedElement() const { return pressed_.get(); }
     bool dragging() const { return dragging_; }
@@ -95,6 +99,7 @@ private:
     bool pressing_ = false;
     bool dragging_ = false;
     bool consumed_ = false;
+    Ref<SceneObject> pressHit_;
     glm::vec2 pressPosition_{0.0f};
     glm::vec2 last_{0.0f};
     Ref<SceneObject> pressed_;
