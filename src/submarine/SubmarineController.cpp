@@ -72,6 +72,8 @@ void SubmarineController::OnEnable() {
 
 void SubmarineController::OnDisable() {
     StopRoutine(turbo_);
+    // A dive cut short would go on placing the submarine after it was put back at its start.
+    StopRoutine(dive_);
     turbo_ = {};
     JoystickControler::GetJoystick.Remove(this, &SubmarineController::OnInput);
 
@@ -127,7 +129,8 @@ tide::Routine SubmarineController::IncreaseSpeed() {
 
 void SubmarineController::StartDropping() {
     gameStateCollider->SetActive(false);
-    StartRoutine(DropObjectDown());
+    StopRoutine(dive_);
+    dive_ = StartRoutine(DropObjectDown());
 }
 
 tide::Routine SubmarineController::DropObjectDown() {

@@ -100,6 +100,7 @@ private:
     void ShowTurbo(bool on);
 
     tide::RoutineHandle turbo_;
+    tide::RoutineHandle dive_;
     bool poseRecorded_ = false;
     bool missingBodyReported_ = false;
 };

@@ -196,6 +196,23 @@ TEST_F(SubmarineControllerTest, DisableRestoresTheScenePoseAndEndsTheTurbo) {
     EXPECT_EQ(Pos(), glm::vec3(2, 1, 0));
 }
 
+TEST_F(SubmarineControllerTest, DisabledMidDiveItStaysAtItsStartAndTheDetectorStaysOff) {
+    Dive();
+    Steps(30);
+    c->SetEnabled(false);
+    driver.RunSeconds(5.0f);
+    EXPECT_EQ(Pos(), glm::vec3(2, 1, 0)) << "the dive stopped with the controller";
+    EXPECT_FALSE(detector->activeSelf());
+    // The next dive runs whole, and only one dive places the submarine.
+    c->SetEnabled(true);
+    c->StartDropping();
+    c->StartDropping();
+    Steps(101);
+    EXPECT_NEAR(Pos().y, 1 - 6, 1e-3f);
+    driver.RunSeconds(2.1f);
+    EXPECT_TRUE(detector->activeSelf());
+}
+
 TEST_F(SubmarineControllerTest, WithoutABodyItSaysSoOnceAndSteersNothing) {
     tide::Destroy(*body);
     Steps(1);
