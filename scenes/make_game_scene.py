@@ -490,7 +490,8 @@ for i, layer in enumerate(LAYERS):
             scale=(AREA_WIDTH, layer["h"], 1)),
         obj("Fish"),
         # The wall of water behind the layer: deeper layers are darker.
-        part("Backdrop", "Plane", layer["water"], (0, layer["y"], SUB_Z + 9), (40, 1, 12.5), rotation=(-90, 0, 0)),
+        part("Backdrop", "Plane", layer["water"], (0, layer["y"] - (9 if i == len(LAYERS) - 1 else 0), SUB_Z + 9),
+             (40, 1, 12.5 + (18 if i == len(LAYERS) - 1 else 0)), rotation=(-90, 0, 0)),
     ]))
 
 weed = []
@@ -528,7 +529,7 @@ sea = obj("Sea", [
         wall2d("Ceiling", (0, 1.3), (40, 2.0)),
         wall2d("Left", (-14.5, -19), (2, 42), "#4d5260"),
         wall2d("Right", (14.5, -19), (2, 42), "#4d5260"),
-        wall2d("Floor", (0, -38.5), (40, 3), "#c9b27a"),
+        wall2d("Floor", (0, -38.5), (40, 3), "#4a4a52"),
     ]),
     obj("Seabed", None, weed + corals + [
         part("Sand", "Box", "#9c8f6e", (0, -12.0, SUB_Z + 2.5), (28, 0.5, 4)),
