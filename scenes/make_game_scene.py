@@ -502,6 +502,15 @@ for i, x in enumerate((-9.5, -7.8, -4.2, -1.0, 2.5, 6.0, 8.7)):
                     [part("Blade", "Cone", "#3fbf5a" if i % 2 else "#2ea04a", (0, h / 2, 0), (0.4, h, 0.4)),
                      part("Blade2", "Cone", "#52d06a", (0.25, h * 0.35, 0.1), (0.25, h * 0.7, 0.25))],
                     position=(x, -11.6, SUB_Z + 0.4)))
+# Foam on the sea: pale patches that swell and fade around the raft.
+assets["FoamSwell"] = clip(3.2, [("", "LocalScale", [(0, [1, 1, 1]), (1.6, [1.25, 1, 1.1]), (3.2, [1, 1, 1])])])
+assets["FoamBindings"] = {"type": "AnimatorController", "states": [{"name": "Swell", "clip": "@asset:FoamSwell"}]}
+foam = [obj("Foam%d" % i, [{"type": "Animator", "controller": "@asset:FoamBindings"}],
+            [part("Patch", "Cylinder", [1, 1, 1, 0.22], (0, 0, 0), (w, 0.01, w * 0.45))],
+            position=(x, 0.02, z), rotation=(0, r, 0))
+        for i, (x, z, w, r) in enumerate(((-3.2, -2.6, 1.6, 10), (3.4, -1.8, 1.2, -20), (-6.5, 2.5, 2.0, 35),
+                                          (6.2, 3.4, 1.8, -5), (-2.0, 7.0, 2.4, 15), (3.0, -6.5, 1.4, 60),
+                                          (-5.5, -5.0, 1.1, -40), (7.5, -3.8, 1.5, 25)))]
 assets["WeedBindings"] = {"type": "AnimatorController", "states": [{"name": "Sway", "clip": "@asset:WeedSway"}]}
 
 corals = [part("Coral%d" % i, kind, color, (x, -11.4, SUB_Z + 1.2), s)
@@ -515,7 +524,8 @@ sea = obj("Sea", [
     {"type": "BoxCollider", "isTrigger": True, "center": [0, -2.6, 0], "size": [80, 4.2, 80]},
 ], [
     part("Surface", "Plane", "#2f9fe0", (0, 0, 6), (120, 1, 120)),
-    part("Shallows", "Plane", "#5cc3ea", (0, -1.0, SUB_Z + 9.01), (40, 1, 2.5), rotation=(-90, 0, 0)),
+    obj("Foam", None, foam),
+    part("Shallows", "Plane", "#5cc3ea", (0, -1.1, SUB_Z + 9.01), (40, 1, 2.0), rotation=(-90, 0, 0)),
     particles("Splash", (SUB_START[0], 0.1, SUB_Z + 1.3), [0.9, 0.97, 1.0, 0.9], 0, 3.5, 0.9, 0.18, shape="Cone",
               radius=0.6, angle=35, gravity=0.8, looping=False, bursts=[(0, 40)], active=False),
     # The raft's dock: the submarine's return detector meets it near the surface.
