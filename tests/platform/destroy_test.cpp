@@ -20,6 +20,24 @@ public:
 
 class Plain : public Component {};
 
+// Hangs a new child under its dying object, as a careless OnDestroy might.
+class LateChild : public Component {
+public:
+    static inline Ref<SceneObject> made;
+    void OnDestroy() override { made = scene().CreateObject("Late", &gameObject()); }
+};
+
+// What dereferencing a dead Ref says.
+template <class T>
+std::string DeadRefMessage(const Ref<T>& r) {
+    try {
+        (void)*r;
+    } catch (const NullRefError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 using DestroyTest = test::EngineTest;
 
 TEST_F(DestroyTest, RefsTestFalseFromTheCallWhileMemoryLastsToTheEndOfTheFrame) {
@@ -73,6 +91,40 @@ TEST_F(DestroyTest, UsingADeadRefLogsOneErrorNamingItAndSkipsTheHandler) {
     ASSERT_EQ(errors.size(), 2u) << "one per failing call";
     EXPECT_NE(errors[0].find("'/Fish'"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("/Catcher:Holder.Update"), std::string::npos) << errors[0];
+}
+
+TEST_F(DestroyTest, ADeadRefNamesThePathItsTargetHadWhenDestroyed) {
+    SceneObject& raft = Make("Raft");
+    SceneObject& deck = Make("Deck", &raft);
+    SceneObject& crate = Make("Crate", &deck);
+    SceneObject& lid = Make("Lid", &crate);
+    crate.AddComponent<LateChild>();
+    Ref<SceneObject> rCrate(crate), rLid(lid);
+    Ref<Plain> rOnLid(lid.AddComponent<Plain>());
+    Ref<Plain> rOnDeck(deck.AddComponent<Plain>());
+    Frames(1);
+    Destroy(crate);
+    Destroy(*rOnDeck);
+    // Renamed after the call: the names stay those of the moment of destruction.
+    crate.name = "Renamed";
+    deck.name = "Hold";
+    Frames(1);
+    for (int i = 0; i < 8; ++i) Make("Reuse" + std::to_string(i));  // slots of the freed objects
+    const Ref<SceneObject> rLate = LateChild::made;
+    LateChild::made = {};
+    ASSERT_TRUE(rLate.WasSet());
+    const std::pair<std::string, std::string> cases[] = {
+        {DeadRefMessage(rCrate), "'/Raft/Deck/Crate'"},
+        {DeadRefMessage(rLid), "'/Raft/Deck/Crate/Lid'"},
+        {DeadRefMessage(rOnLid), "'/Raft/Deck/Crate/Lid:Plain'"},
+        {DeadRefMessage(rOnDeck), "'/Raft/Deck:Plain'"},
+        {DeadRefMessage(rLate), "'/Raft/Hold/Renamed/Late'"},
+    };
+    for (const auto& [message, name] : cases) {
+        EXPECT_NE(message.find("the destroyed object " + name + " was used through a reference"), std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(DeadRefMessage(Ref<SceneObject>()), "a reference that was never set was used");
 }
 
 TEST_F(DestroyTest, ReparentingKeepsWorldPoseOrLocalValues) {

@@ -113,7 +113,7 @@ void ReportHandlerError(const Component& c, const char* handler) {
 
 [[noreturn]] void ThrowNullRef(uint32_t index, uint32_t generation, const char*) {
     if (index == handles::kNone) throw NullRefError("a reference that was never set was used");
-    const std::string& name = handles::DeadName(index, generation);
+    const std::string name = handles::DeadName(index, generation);
     if (name.empty()) throw NullRefError("a reference to a destroyed object was used");
     throw NullRefError(fmt::format("the destroyed object '{}' was used through a reference", name));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tide {
 
@@ -21,6 +22,8 @@ class NullRefError : public ContentError {
 public:
     using ContentError::ContentError;
 };
+
+class DeadNames;
 
 class Object {
 public:
@@ -38,8 +41,11 @@ public:
     uint32_t handleGeneration() const { return generation_; }
 
 protected:
-    // Ends every Ref to this object. The memory stays until the engine frees it.
+    // Ends every Ref to this object, which keeps DebugName() as its dead name. The memory stays until the
+    // engine frees it.
     void MarkDestroyed();
+    // The same, with the dead name kept as `entry` of `names` (a whole tree at once, nothing formatted).
+    void MarkDestroyed(DeadNames& names, uint32_t entry);
 
 private:
     uint32_t index_;
@@ -47,12 +53,52 @@ private:
     bool marked_ = false;
 };
 
+// The names of what one Destroy call marks, kept for the error a dead Ref gives later: the root's path
+// once, then each member's own name after its parent's entry, so marking a deep tree formats no path.
+// The text is joined only when an error asks for it; the names stay while a member's slot refers to them.
+class DeadNames {
+public:
+    static constexpr uint32_t kRoot = 0;
+
+    explicit DeadNames(std::string_view rootPath);
+    ~DeadNames();
+    DeadNames(const DeadNames&) = delete;
+    DeadNames& operator=(const DeadNames&) = delete;
+
+    // An entry named `name` below `parent`, read as the parent's text, `separator`, `name`.
+    uint32_t Add(uint32_t parent, char separator, std::string_view name);
+
+private:
+    friend class Object;
+    uint32_t record_;
+};
+
 namespace handles {
 inline constexpr uint32_t kNone = 0xffffffffu;
+
+namespace detail {
+struct Live {
+    Object* object;
+    uint32_t generation;
+};
+// The part of the handle table every Ref reads, kept flat so a lookup is two loads and a compare.
+// Scene objects live on the main thread only, so the table needs no lock.
+struct LiveTable {
+    Live* slots = nullptr;
+    uint32_t size = 0;
+};
+inline constinit LiveTable live{};
+}  // namespace detail
+
 // The live object behind (index, generation), or null.
-Object* Resolve(uint32_t index, uint32_t generation);
-// The name the object had when it was destroyed, while its slot is not reused; empty otherwise.
-const std::string& DeadName(uint32_t index, uint32_t generation);
+inline Object* Resolve(uint32_t index, uint32_t generation) {
+    if (index >= detail::live.size) return nullptr;
+    const detail::Live& s = detail::live.slots[index];
+    return s.generation == generation ? s.object : nullptr;
+}
+// The name the object had when it was destroyed, until its slot's next object is destroyed; empty
+// otherwise.
+std::string DeadName(uint32_t index, uint32_t generation);
 // Number of slots in use (tests and the debug overlay).
 std::size_t LiveCount();
 }  // namespace handles

@@ -260,9 +260,9 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     // Handlers may have attached new children to the dying tree; they go with it.
     tree.clear();
     root.VisitTree([&](SceneObject& o) { tree.push_back(&o); });
+    root.MarkTreeDestroyed();
     for (SceneObject* o : tree) {
         if (o != &root && o->destroyQueued_) ForgetQueued(o);
-        o->MarkTreeDestroyed();
         for (const auto& c : o->components_) {
             c->StopAllRoutines();
             c->CancelCalls();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/scene/Scene.h"
 
 namespace tide {
@@ -11,8 +13,16 @@ SceneObject::SceneObject(Scene& scene, std::string n) : name(std::move(n)), scen
 SceneObject::~SceneObject() = default;
 
 std::string SceneObject::path() const {
-    std::string p;
-    for (const Transform* t = &transform; t; t = t->parent()) p.insert(0, "/" + t->gameObject().name);
+    // Sized first, then filled from the end: one allocation however deep the object is.
+    std::size_t n = 0;
+    for (const Transform* t = &transform; t; t = t->parent()) n += 1 + t->gameObject().name.size();
+    std::string p(n, '/');
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        const std::string& part = t->gameObject().name;
+        n -= part.size();
+        std::copy(part.begin(), part.end(), p.begin() + static_cast<std::ptrdiff_t>(n));
+        --n;
+    }
     return p;
 }
 
@@ -67,14 +77,33 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
         }
 }
 
+bool SceneObject::TreeMarked() const {
+    if (IsAlive()) return false;
+    for (const auto& c : components_)
+        if (c->IsAlive()) return false;
+    for (const Transform* child : transform.children())
+        if (!child->gameObject().TreeMarked()) return false;
+    return true;
+}
+
 void SceneObject::MarkTreeDestroyed() {
-    VisitTree([](SceneObject& o) {
-        for (const auto& c : o.components_) {
-            c->MarkDestroyed();
-            o.scene_->LeaveLists(*c);
-        }
-        o.MarkDestroyed();
-    });
+    // Marked components have left the lists already and never join them again.
+    if (TreeMarked()) return;
+    DeadNames names(path());
+    MarkTree(names, DeadNames::kRoot);
+}
+
+void SceneObject::MarkTree(DeadNames& names, uint32_t entry) {
+    for (const auto& c : components_) {
+        if (!c->IsAlive()) continue;
+        c->MarkDestroyed(names, names.Add(entry, ':', c->type_ ? std::string_view(c->type_->name) : "?"));
+        scene_->LeaveLists(*c);
+    }
+    MarkDestroyed(names, entry);
+    for (const Transform* child : transform.children()) {
+        SceneObject& o = child->gameObject();
+        o.MarkTree(names, names.Add(entry, '/', o.name));
+    }
 }
 
 }  // namespace tide

@@ -70,7 +70,10 @@ private:
     Component& Attach(std::unique_ptr<Component> c, const TypeInfo& type);
     // Recomputes active-in-hierarchy below a change and runs the handlers it implies.
     void HierarchyActivityChanged(bool wasActive);
+    // Marks the subtree for destruction; its dead names are kept relative to this object's path.
     void MarkTreeDestroyed();
+    bool TreeMarked() const;
+    void MarkTree(DeadNames& names, uint32_t entry);
 
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
