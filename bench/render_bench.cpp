@@ -1,5 +1,6 @@
 // The GL renderer's CPU time per frame for 300 fish underwater, and its draw calls, against a plain
-// loop that builds the same per-instance data. Runs on an offscreen context (SDL_VIDEODRIVER=offscreen
+// loop that builds the same per-instance data; and the game's own scene drawn frame after frame, with
+// the allocations of a drawn frame. Runs on an offscreen context (SDL_VIDEODRIVER=offscreen
 // is set unless the caller chose a driver); on Mesa's software driver the GPU's work runs on other
 // threads after the frame is handed over, so the time here is the renderer's own.
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "platform/log/Log.h"
+#include "platform/reflect/SceneFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
@@ -21,6 +24,8 @@
 #include "platform/render/gl/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/SettingsSystem.h"
+#include "platform/storage/SimFileSystem.h"
 
 namespace {
 
@@ -74,6 +79,47 @@ void RenderFish(benchmark::State& state) {
 }
 // No fish gives the fixed cost of a frame (clearing the picture, the empty UI pass).
 BENCHMARK(RenderFish)->Arg(0)->Arg(kFish)->Unit(benchmark::kMicrosecond);
+
+// The game's own scene on the raft, HUD and all, drawn frame after frame while the game runs: the
+// CPU time of a drawn frame and what it allocates (a frame whose labels did not change must not).
+void RenderGameScene(benchmark::State& state) {
+    tide::Log::SetConsoleLevel(tide::LogLevel::Error);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto window = tide::Window::Open({"bench", 64, 64, true, false}, error);
+    if (!window) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    tide::SimFileSystem disk;
+    tide::StoredSettings settings("/data", disk);
+    tide::Engine engine;
+    tide::SettingsSystem system(engine, settings);
+    tide::HeadlessDriver driver(engine, 60);
+    engine.System<tide::RenderSystem>().SetScreenSize(540, 960);
+    tide::GlRenderer renderer(engine);
+    if (const auto loaded = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene()); !loaded.ok()) {
+        state.SkipWithError(loaded.Report().c_str());
+        return;
+    }
+    for (int i = 0; i < 60; ++i) {  // the game settles, the buffers reach their size
+        driver.RunFrames(1);
+        renderer.Render();
+    }
+    std::uint64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        driver.RunFrames(1);
+        const std::uint64_t a0 = bench::AllocationCount();
+        renderer.Render();
+        allocations += bench::AllocationCount() - a0;
+        ++frames;
+    }
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["glyphs"] = renderer.stats().glyphs;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    engine.Quit();
+}
+BENCHMARK(RenderGameScene)->Unit(benchmark::kMicrosecond);
 
 // The least any renderer does: each fish's world matrix times each of its parts, into one array.
 void PlainInstanceLoop(benchmark::State& state) {

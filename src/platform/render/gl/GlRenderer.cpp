@@ -446,6 +446,7 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
     cull_ = cull;
     lastDrawCalls_ = stats_.drawCalls;
     stats_ = {};
+    ++drawnFrames_;
     if (!ok_) return;
     static const RenderSettings defaults;
     const RenderSettings* found = RenderSettings::Find(engine_.scene());
@@ -518,7 +519,8 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
                     if (inst.color.a < 0.999f) {
                         const glm::vec3 at{inst.model[3]};
                         const glm::vec3 d = at - eye;
-                        transparent_.push_back({glm::dot(d, d), part.primitive, inst});
+                        transparent_.push_back(
+                            {glm::dot(d, d), part.primitive, inst, static_cast<std::uint32_t>(transparent_.size())});
                     } else {
                         opaque_[static_cast<std::size_t>(part.primitive)].push_back(inst);
                     }
@@ -526,8 +528,9 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
             }
         },
         false);
-    std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    std::sort(transparent_.begin(), transparent_.end(), [](const Sorted& a, const Sorted& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
 }
 
 GlRenderer::Instance GlRenderer::Instance::Make(const glm::mat4& model, const glm::vec4& color,
@@ -737,11 +740,26 @@ void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4
     ui_.insert(ui_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
 }
 
+const std::vector<TextLine>& GlRenderer::LaidOut(const std::string& text, bool bold, float pixels, bool wrap,
+                                                 float width) {
+    for (LaidOutText& l : layouts_)
+        if (l.bold == bold && l.wrap == wrap && l.pixels == pixels && l.width == width && l.text == text) {
+            l.frame = drawnFrames_;
+            return l.lines;
+        }
+    // Texts not drawn for a while make room: a counter that changes every frame would otherwise grow
+    // the list without end.
+    constexpr std::uint64_t kKeepFrames = 120;
+    std::erase_if(layouts_, [&](const LaidOutText& l) { return l.frame + kKeepFrames < drawnFrames_; });
+    layouts_.push_back({text, bold, wrap, pixels, width, font_.Layout(text, bold, pixels, wrap, width), drawnFrames_});
+    return layouts_.back().lines;
+}
+
 void GlRenderer::AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
                          const glm::vec2& align, const glm::vec4& color) {
     if (!font_.loaded() || pixels < 1 || color.a <= 0) return;
     const float boxW = box.z - box.x, boxH = box.w - box.y;
-    const std::vector<TextLine> lines = font_.Layout(text, bold, pixels, wrap, boxW);
+    const std::vector<TextLine>& lines = LaidOut(text, bold, pixels, wrap, boxW);
     const float ascent = font_.Ascent(bold, pixels);
     // align.y is in canvas terms: 1 is the top.
     const float top = box.y + (boxH - pixels * static_cast<float>(lines.size())) * (1 - align.y);
@@ -820,8 +838,10 @@ void GlRenderer::CollectUi() {
             canvases.push_back(c);
         },
         false);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // Stable by insertion: a stable sort would take a buffer every frame, and there are few canvases.
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)
+            std::swap(canvases[j], canvases[j - 1]);
     for (const Canvas* c : canvases) DrawUiTree(c->gameObject(), c->scale());
 }
 

@@ -92,6 +92,7 @@ private:
         float depth;
         Primitive primitive;
         Instance instance;
+        std::uint32_t order;  // as found: equal depths keep it (a plain sort needs no buffer)
     };
     struct Dot {
         glm::vec4 centerSize;  // world position, diameter
@@ -128,6 +129,9 @@ private:
     void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius, bool ring = false);
     void AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
                  const glm::vec2& align, const glm::vec4& color);
+    // The lines of a label, laid out once and kept while the label shows the same text at the same
+    // size, so a frame whose labels did not change allocates nothing for them.
+    const std::vector<TextLine>& LaidOut(const std::string& text, bool bold, float pixels, bool wrap, float width);
     void DrawUi(int width, int height);
 
     Engine& engine_;
@@ -152,6 +156,15 @@ private:
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
     std::vector<const class Canvas*> canvases_;
+    struct LaidOutText {
+        std::string text;
+        bool bold = false, wrap = false;
+        float pixels = 0, width = 0;
+        std::vector<TextLine> lines;
+        std::uint64_t frame = 0;  // the frame that last drew it
+    };
+    std::vector<LaidOutText> layouts_;
+    std::uint64_t drawnFrames_ = 0;
     Stats stats_;
     glm::vec3 fogColor_{0}, fog_{0};
     int lastDrawCalls_ = 0;
