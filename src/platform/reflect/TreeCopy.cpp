@@ -36,7 +36,7 @@ SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Trans
     for (const auto& c : source.components()) {
         if (!c->IsAlive()) continue;
         Component& made = copy.AddComponent(c->type());
-        if (const auto* b = dynamic_cast<const Behaviour*>(c.get()))
+        if (const auto* b = detail::As<const Behaviour>(c.get()))
             static_cast<Behaviour&>(made).SetEnabled(b->enabled());
         map_[c.get()] = &made;
         components_.emplace_back(c.get(), &made);

@@ -143,7 +143,7 @@ std::vector<T*> Scene::FindAll(bool includeInactive) const {
         [&](SceneObject& o) {
             for (const auto& c : o.components())
                 if (c->IsAlive())
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (auto* t = detail::As<T>(c.get())) out.push_back(t);
         },
         includeInactive);
     return out;

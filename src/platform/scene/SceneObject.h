@@ -2,10 +2,12 @@
 // SceneObject: a node of the scene tree with a name, a tag, an own active flag, a Transform and
 // an ordered list of components. Created through Scene::CreateObject (or Instantiate).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -16,6 +18,53 @@
 namespace tide {
 
 class Scene;
+
+namespace detail {
+
+// dynamic_cast<T*> answered by the component's class, which never changes: the real cast decides the
+// first time a class is asked about, a small table after that. A failed cast walks the whole class
+// tree, and lookups ask mostly about classes the object does not have.
+template <class T>
+struct CastAnswers {
+    static constexpr std::size_t kSize = 32;
+    struct Answer {
+        const std::type_info* type = nullptr;
+        bool isA = false;
+    };
+    Answer answers[kSize] = {};
+};
+template <class T>
+inline constinit CastAnswers<T> castAnswers{};
+
+// Where the table's yes can be followed by a static_cast (a plain, unambiguous base).
+template <class T>
+concept StaticFromComponent = std::is_base_of_v<Component, T> && requires(Component* c) { static_cast<T*>(c); };
+
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return c;
+    } else if constexpr (!StaticFromComponent<T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        using Table = CastAnswers<std::remove_cv_t<T>>;
+        typename Table::Answer* answers = castAnswers<std::remove_cv_t<T>>.answers;
+        const std::type_info* type = &typeid(*c);
+        std::size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) % Table::kSize;
+        for (std::size_t probe = 0; probe < Table::kSize; ++probe, i = (i + 1) % Table::kSize) {
+            typename Table::Answer& a = answers[i];
+            if (a.type == type) return a.isA ? static_cast<T*>(c) : nullptr;
+            if (!a.type) {
+                T* t = dynamic_cast<T*>(c);
+                a = {type, t != nullptr};
+                return t;
+            }
+        }
+        return dynamic_cast<T*>(c);  // more classes asked about than the table holds
+    }
+}
+
+}  // namespace detail
 
 class SceneObject : public Object {
 public:
@@ -63,6 +112,11 @@ public:
     void VisitTree(F&& f, bool includeInactive = true) const;
 
 private:
+    template <class T>
+    void AppendComponents(std::vector<T*>& out) const;
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
+
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -95,16 +149,21 @@ template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
         if (c->IsAlive())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::As<T>(c.get())) return t;
     return nullptr;
+}
+
+template <class T>
+void SceneObject::AppendComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+        if (c->IsAlive())
+            if (auto* t = detail::As<T>(c.get())) out.push_back(t);
 }
 
 template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-        if (c->IsAlive())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    AppendComponents(out);
     return out;
 }
 
@@ -125,13 +184,17 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
+void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    AppendComponents(out);
+    for (const Transform* child : transform.children())
+        child->gameObject().AppendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    VisitTree(
-        [&](SceneObject& o) {
-            for (T* t : o.GetComponents<T>()) out.push_back(t);
-        },
-        includeInactive);
+    AppendComponentsInChildren(out, includeInactive);
     return out;
 }
 
@@ -151,7 +214,7 @@ std::vector<T*> SceneObject::GetComponentsInParent(bool includeInactive) const {
     for (const Transform* t = &transform; t; t = t->parent()) {
         const SceneObject& o = t->gameObject();
         if (!includeInactive && !o.activeInHierarchy_) continue;
-        for (T* c : o.GetComponents<T>()) out.push_back(c);
+        o.AppendComponents(out);
     }
     return out;
 }
