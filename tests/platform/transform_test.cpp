@@ -67,5 +67,69 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     ExpectNear(b.transform.forward(), glm::normalize(glm::vec3(1, 2, 13)));
 }
 
+TEST_F(TransformTest, MatrixAndAxesAgreeWithTheWorldPose) {
+    SceneObject& a = Make("A");
+    SceneObject& b = Make("B", &a);
+    a.transform.SetPosition({1, -2, 3});
+    a.transform.SetRotation(QuatFromEuler({20, 70, -35}));
+    a.transform.SetLocalScale({2, -0.5f, 3});
+    b.transform.SetLocalPosition({0.5f, 1, -2});
+    b.transform.SetLocalRotation(QuatFromEuler({-10, 5, 80}));
+    b.transform.SetLocalScale({1.5f, 1, 0.25f});
+    for (const Transform* t : {&a.transform, &b.transform}) {
+        const glm::mat4& m = t->localToWorldMatrix();
+        for (const glm::vec3& p : {glm::vec3(0), glm::vec3(1, 2, 3), glm::vec3(-4, 0.5f, 2)})
+            ExpectNear(glm::vec3(m * glm::vec4(p, 1)), t->TransformPoint(p));
+        EXPECT_EQ(m[0][3], 0);
+        EXPECT_EQ(m[3][3], 1);
+        const glm::quat q = t->rotation();
+        ExpectNear(t->forward(), q * glm::vec3(0, 0, 1), 1e-6f);
+        ExpectNear(t->right(), q * glm::vec3(1, 0, 0), 1e-6f);
+        ExpectNear(t->up(), q * glm::vec3(0, 1, 0), 1e-6f);
+    }
+    a.transform.SetPosition({5, 5, 5});
+    ExpectNear(glm::vec3(b.transform.localToWorldMatrix()[3]), b.transform.position());
+}
+
+// A child placed exactly on its parent takes the parent's pose as it is; any local offset, turn or
+// scale, or a move to another parent, puts it back on the general composition.
+TEST_F(TransformTest, AChildOnItsParentFollowsItUntilPlacedElsewhere) {
+    SceneObject& a = Make("A");
+    SceneObject& other = Make("Other");
+    SceneObject& b = Make("B", &a);
+    other.transform.SetPosition({0, 10, 0});
+    a.transform.SetPosition({1, 2, 3});
+    a.transform.SetRotation(QuatFromEuler({0, 90, 0}));
+    a.transform.SetLocalScale({2, 2, 2});
+    EXPECT_EQ(b.transform.position(), a.transform.position());
+    EXPECT_EQ(b.transform.rotation(), a.transform.rotation());
+    EXPECT_EQ(b.transform.lossyScale(), a.transform.lossyScale());
+    const uint32_t version = b.transform.poseVersion();
+    a.transform.SetPosition({4, 5, 6});
+    EXPECT_EQ(b.transform.position(), glm::vec3(4, 5, 6));
+    EXPECT_NE(b.transform.poseVersion(), version) << "the child's pose changed with its parent's";
+
+    b.transform.SetLocalPosition({0, 0, 1});
+    ExpectNear(b.transform.position(), {6, 5, 6});
+    b.transform.SetLocalPosition({0, 0, 0});
+    b.transform.SetLocalScale({0.5f, 1, 1});
+    ExpectNear(b.transform.lossyScale(), {1, 2, 2});
+    b.transform.SetLocalScale({1, 1, 1});
+    b.transform.SetLocalRotation(QuatFromEuler({0, 90, 0}));
+    ExpectNear(b.transform.forward(), {0, 0, -1});
+    b.transform.SetLocalRotation({1, 0, 0, 0});
+    ExpectNear(b.transform.forward(), {1, 0, 0});
+
+    b.transform.SetParent(&other.transform, false);  // local values kept: on the new parent
+    EXPECT_EQ(b.transform.position(), glm::vec3(0, 10, 0));
+    b.transform.SetParent(&a.transform, true);  // world kept: now offset from its parent
+    ExpectNear(b.transform.position(), {0, 10, 0});
+    a.transform.SetPosition({0, 0, 0});
+    ExpectNear(b.transform.position(), {-4, 5, -6});
+    b.transform.SetParent(nullptr);
+    a.transform.SetPosition({7, 7, 7});
+    ExpectNear(b.transform.position(), {-4, 5, -6});  // a root no longer follows
+}
+
 }  // namespace
 }  // namespace tide

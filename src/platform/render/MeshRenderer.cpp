@@ -5,7 +5,8 @@
 namespace tide {
 
 bool MeshRenderer::GetWorldBounds(Bounds& out) const {
-    out = localBounds.Transformed(transform().localToWorldMatrix());
+    const Transform& t = transform();
+    out = localBounds.Transformed(t.position(), t.rotation(), t.lossyScale());
     return true;
 }
 

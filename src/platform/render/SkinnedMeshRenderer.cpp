@@ -5,9 +5,10 @@
 namespace tide {
 
 bool SkinnedMeshRenderer::GetWorldBounds(Bounds& out) const {
-    const SceneObject* root = rootBone.get();
+    // Most meshes have no root bone: an unset Ref needs no lookup.
+    const SceneObject* root = rootBone.WasSet() ? rootBone.get() : nullptr;
     const Transform& t = root ? root->transform : transform();
-    out = localBounds.Transformed(t.localToWorldMatrix());
+    out = localBounds.Transformed(t.position(), t.rotation(), t.lossyScale());
     for (const auto& bone : bones)
         if (const SceneObject* b = bone.get()) out.Encapsulate(b->transform.position());
     return true;

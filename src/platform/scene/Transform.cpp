@@ -64,7 +64,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
             localScale_ = ws;
         }
     }
-    MarkDirty();
+    LocalChanged();
     owner_->HierarchyActivityChanged(wasActive);
 }
 
@@ -73,6 +73,7 @@ void Transform::DetachFromParent() {
         auto& v = parent_->children_;
         v.erase(std::find(v.begin(), v.end(), this));
         parent_ = nullptr;
+        onParent_ = false;
     } else {
         owner_->scene().RemoveRoot(*this);
     }
@@ -131,44 +132,39 @@ Transform* Transform::Find(std::string_view path) const {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::SetLocalRotation(const glm::quat& q) {
     localRotation_ = glm::normalize(q);
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
-    MarkDirty();
+    LocalChanged();
 }
 
 glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
 
-glm::vec3 Transform::position() const {
-    Refresh();
-    return worldPosition_;
-}
-
-glm::quat Transform::rotation() const {
-    Refresh();
-    return worldRotation_;
-}
-
-glm::vec3 Transform::lossyScale() const {
-    Refresh();
-    return worldScale_;
-}
-
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::SetRotation(const glm::quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    LocalChanged();
+}
+
+// For rotations already of unit length (LookRotation's): a root keeps it as it is.
+void Transform::SetUnitRotation(const glm::quat& q) {
+    if (parent_) {
+        SetRotation(q);
+        return;
+    }
+    localRotation_ = q;
     MarkDirty();
 }
 
@@ -183,8 +179,12 @@ void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(QuatFromEuler(d
 const glm::mat4& Transform::localToWorldMatrix() const {
     Refresh();
     if (matrixStale_) {
-        worldMatrix_ = glm::translate(glm::mat4(1), worldPosition_) * glm::mat4_cast(worldRotation_) *
-                       glm::scale(glm::mat4(1), worldScale_);
+        // translate * rotate * scale, written column by column.
+        const glm::mat3 r = glm::mat3_cast(worldRotation_);
+        worldMatrix_[0] = glm::vec4(r[0] * worldScale_.x, 0);
+        worldMatrix_[1] = glm::vec4(r[1] * worldScale_.y, 0);
+        worldMatrix_[2] = glm::vec4(r[2] * worldScale_.z, 0);
+        worldMatrix_[3] = glm::vec4(worldPosition_, 1);
         matrixStale_ = false;
     }
     return worldMatrix_;
@@ -192,16 +192,29 @@ const glm::mat4& Transform::localToWorldMatrix() const {
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+// The rotated axes are columns of the rotation matrix: the same sums as rotating the axis, without the
+// products by zero.
+glm::vec3 Transform::forward() const {
+    const glm::quat& q = (Refresh(), worldRotation_);
+    return {(q.y * q.w + q.x * q.z) * 2.0f, (q.y * q.z - q.x * q.w) * 2.0f, 1.0f - (q.x * q.x + q.y * q.y) * 2.0f};
+}
 
-void Transform::SetForward(const glm::vec3& direction) { SetRotation(LookRotation(direction, {0, 1, 0})); }
+glm::vec3 Transform::right() const {
+    const glm::quat& q = (Refresh(), worldRotation_);
+    return {1.0f - (q.y * q.y + q.z * q.z) * 2.0f, (q.z * q.w + q.x * q.y) * 2.0f, (q.x * q.z - q.y * q.w) * 2.0f};
+}
+
+glm::vec3 Transform::up() const {
+    const glm::quat& q = (Refresh(), worldRotation_);
+    return {(q.x * q.y - q.z * q.w) * 2.0f, 1.0f - (q.x * q.x + q.z * q.z) * 2.0f, (q.x * q.w + q.y * q.z) * 2.0f};
+}
+
+void Transform::SetForward(const glm::vec3& direction) { SetUnitRotation(LookRotation(direction, {0, 1, 0})); }
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
     const glm::vec3 d = worldPoint - position();
     if (glm::length(d) < 1e-7f) return;
-    SetRotation(LookRotation(d, worldUp));
+    SetUnitRotation(LookRotation(d, worldUp));
 }
 
 void Transform::LookAt(const Transform& target, const glm::vec3& worldUp) { LookAt(target.position(), worldUp); }
@@ -233,9 +246,19 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
-void Transform::Refresh() const {
-    if (!dirty_) return;
-    if (parent_) {
+void Transform::LocalChanged() {
+    onParent_ = parent_ && localPosition_ == glm::vec3(0) && localRotation_ == glm::quat(1, 0, 0, 0) &&
+                localScale_ == glm::vec3(1);
+    MarkDirty();
+}
+
+void Transform::Recompute() const {
+    if (onParent_) {
+        parent_->Refresh();
+        worldRotation_ = parent_->worldRotation_;
+        worldScale_ = parent_->worldScale_;
+        worldPosition_ = parent_->worldPosition_;
+    } else if (parent_) {
         parent_->Refresh();
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
         worldScale_ = parent_->worldScale_ * localScale_;

@@ -52,9 +52,18 @@ public:
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
     // World pose.
-    glm::vec3 position() const;
-    glm::quat rotation() const;
-    glm::vec3 lossyScale() const;
+    glm::vec3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    glm::quat rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
+    glm::vec3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     void SetPosition(const glm::vec3& p);
     void SetRotation(const glm::quat& q);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
@@ -92,7 +101,13 @@ private:
     friend class SceneObject;
     friend class Scene;
     void MarkDirty();
-    void Refresh() const;
+    // After any change of the local pose or the parent.
+    void LocalChanged();
+    void SetUnitRotation(const glm::quat& q);
+    void Refresh() const {
+        if (dirty_) Recompute();
+    }
+    void Recompute() const;
     void DetachFromParent();
 
     SceneObject* owner_;
@@ -102,6 +117,8 @@ private:
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
+    // A child placed exactly on its parent (no offset, turn or scale) shares its parent's world pose.
+    bool onParent_ = false;
 
     // World cache. Invariant: a clean transform has a clean parent, so a dirty one has dirty children.
     mutable bool dirty_ = true;
