@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <random>
+
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/runtime/Engine.h"
+#include "platform/scene/Rotation.h"
 #include "platform/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
@@ -118,6 +122,91 @@ TEST_F(VisibilityTest, SkinnedMeshIsSeenWhereverABoneIs) {
     tip.transform.SetPosition({0, 0, 20});
     EXPECT_TRUE(skin.isVisible());
     EXPECT_EQ(skin.bounds().max().z, 20);
+}
+
+TEST_F(VisibilityTest, ScreenAndLensChangesCountAtOnce) {
+    Camera& cam = AddCamera("Cam");
+    MeshRenderer& side = Box("Side", {4, 0, 10});  // past the side edge in portrait
+    EXPECT_FALSE(side.isVisible());
+    engine.System<RenderSystem>().SetScreenSize(960, 540);
+    EXPECT_TRUE(side.isVisible()) << "a landscape screen is wider";
+    engine.System<RenderSystem>().SetScreenSize(540, 960);
+    EXPECT_FALSE(side.isVisible());
+    cam.fieldOfView = 120;
+    EXPECT_TRUE(side.isVisible());
+    cam.fieldOfView = 60;
+    cam.farClipPlane = 5;
+    EXPECT_FALSE(Box("Ahead", {0, 0, 10}).isVisible());
+    cam.farClipPlane = 1000;
+    cam.nearClipPlane = 20;
+    EXPECT_FALSE(scene().Find("/Ahead")->GetComponent<MeshRenderer>()->isVisible());
+}
+
+TEST_F(VisibilityTest, DestroyingTheViewHandsItOnThoughNobodyAskedBeforeTheFree) {
+    Camera& front = AddCamera("Front");
+    Camera& back = AddCamera("Back");
+    back.transform().SetForward({0, 0, -1});
+    MeshRenderer& ahead = Box("Ahead", {0, 0, 10});
+    EXPECT_FALSE(ahead.isVisible()) << "the last camera made gives the view";
+    Destroy(back.gameObject());
+    Frames(1);  // frees the camera, unasked in between
+    EXPECT_EQ(Camera::Main(), &front);
+    EXPECT_TRUE(ahead.isVisible());
+    Camera& again = AddCamera("Again");
+    again.transform().SetForward({0, 0, -1});
+    EXPECT_FALSE(ahead.isVisible());
+}
+
+// The box around a pose without its matrix matches the box through the matrix, negative scales and
+// off-centre boxes included.
+TEST(BoundsTest, TransformedByAPoseMatchesTheMatrix) {
+    struct Case {
+        glm::vec3 position, euler, scale;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {{1, -2, 3}, {0, 90, 0}, {1, 1, 1}},
+        {{5, 0, -1}, {30, 45, 60}, {2, 0.5f, 3}},
+        {{-3, 4, 0}, {-80, 10, 170}, {-1, 2, -0.25f}},
+    };
+    const Bounds box{{0.5f, -1, 2}, {1, 3, -0.5f}};
+    for (const Case& c : cases) {
+        const glm::quat q = QuatFromEuler(c.euler);
+        const glm::mat4 m =
+            glm::translate(glm::mat4(1), c.position) * glm::mat4_cast(q) * glm::scale(glm::mat4(1), c.scale);
+        const Bounds a = box.Transformed(c.position, q, c.scale), b = box.Transformed(m);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(a.center[i], b.center[i], 1e-5f) << c.euler.x << " " << c.euler.y << " axis " << i;
+            EXPECT_NEAR(a.size[i], b.size[i], 1e-5f) << c.euler.x << " " << c.euler.y << " axis " << i;
+        }
+    }
+}
+
+TEST(FrustumTest, CullerGivesTheFrustumsAnswers) {
+    const glm::quat turned = QuatFromEuler({20, -35, 10});
+    const Frustum frustums[] = {
+        Frustum::Perspective({0, 0, 0}, {1, 0, 0, 0}, 60, 0.5625f, 0.3f, 100),
+        Frustum::Perspective({3, -1, 2}, turned, 40, 1.5f, 1, 50),
+        Frustum::Orthographic({0, 0, -10}, {1, 0, 0, 0}, 5, 0.5625f, 0.3f, 100),
+        Frustum::Orthographic({1, 2, 3}, turned, 2, 2, 0.1f, 20),
+    };
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> at(-30, 60), size(0, 6);
+    for (const Frustum& f : frustums) {
+        const FrustumCuller culler(f);
+        int seen = 0, missed = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const Bounds box{{at(random), at(random), at(random)}, {size(random), size(random), -size(random)}};
+            const bool in = f.Intersects(box);
+            ASSERT_EQ(culler.Intersects(box), in) << "box " << i;
+            (in ? seen : missed)++;
+        }
+        EXPECT_GT(seen, 0);
+        EXPECT_GT(missed, 0);
+    }
+    // A box just touching a plane from outside counts as in; a hair further out, as out.
+    const Frustum ortho = Frustum::Orthographic({0, 0, 0}, {1, 0, 0, 0}, 5, 1, 1, 10);
+    EXPECT_TRUE(FrustumCuller(ortho).Intersects({{0, 6, 5}, {1, 2, 1}}));
+    EXPECT_FALSE(FrustumCuller(ortho).Intersects({{0, 6.01f, 5}, {1, 2, 1}}));
 }
 
 }  // namespace

@@ -56,13 +56,36 @@ bool Frustum::Contains(const glm::vec3& point) const {
 
 bool Frustum::Intersects(const Bounds& box) const {
     const glm::vec3 e = box.extents();
+    const glm::vec3& c = box.center;
     for (const Plane& p : planes) {
-        // The box corner furthest along the plane's normal.
-        const glm::vec3 far = box.center + glm::vec3(p.normal.x >= 0 ? e.x : -e.x, p.normal.y >= 0 ? e.y : -e.y,
-                                                     p.normal.z >= 0 ? e.z : -e.z);
-        if (p.Distance(far) < 0) return false;
+        // Distance of the box corner furthest along the normal: the centre's, plus the extents
+        // projected on the normal's absolute value. FrustumCuller sums in the same order.
+        const glm::vec3& n = p.normal;
+        const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+        if (n.x * c.x + n.y * c.y + n.z * c.z + reach + p.d < 0) return false;
     }
     return true;
+}
+
+FrustumCuller::FrustumCuller(const Frustum& frustum) {
+    for (std::size_t i = 0; i < frustum.planes.size(); ++i) {
+        const Plane& p = frustum.planes[i];
+        nx_[i] = p.normal.x, ny_[i] = p.normal.y, nz_[i] = p.normal.z;
+        ax_[i] = std::fabs(p.normal.x), ay_[i] = std::fabs(p.normal.y), az_[i] = std::fabs(p.normal.z);
+        d_[i] = p.d;
+    }
+}
+
+bool FrustumCuller::Intersects(const Bounds& box) const {
+    const glm::vec3 e = box.extents();
+    const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
+    // Written as a plain loop over the lanes so that the compiler can do them side by side.
+    int outside = 0;
+    for (int i = 0; i < kLanes; ++i) {
+        const float reach = ax_[i] * e.x + ay_[i] * e.y + az_[i] * e.z;
+        outside |= nx_[i] * cx + ny_[i] * cy + nz_[i] * cz + reach + d_[i] < 0;
+    }
+    return !outside;
 }
 
 }  // namespace tide

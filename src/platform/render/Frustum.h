@@ -31,4 +31,19 @@ struct Frustum {
     bool Intersects(const Bounds& box) const;
 };
 
+// A frustum's planes laid out plane by plane in each coordinate, for testing many boxes against one
+// view: the same answers as Frustum::Intersects, the planes taken four at a time.
+class FrustumCuller {
+public:
+    FrustumCuller() = default;
+    explicit FrustumCuller(const Frustum& frustum);
+    bool Intersects(const Bounds& box) const;
+
+private:
+    static constexpr int kLanes = 8;  // six planes and two that every box is inside
+    alignas(16) float nx_[kLanes]{}, ny_[kLanes]{}, nz_[kLanes]{};
+    alignas(16) float ax_[kLanes]{}, ay_[kLanes]{}, az_[kLanes]{};  // the normals' absolute values
+    alignas(16) float d_[kLanes]{};
+};
+
 }  // namespace tide

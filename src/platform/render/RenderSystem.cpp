@@ -9,6 +9,14 @@
 namespace tide {
 
 Camera* RenderSystem::viewCamera() const {
+    if (!viewKnown_ || (view_ && !(view_->IsAlive() && view_->isLive()))) {
+        view_ = FindView();
+        viewKnown_ = true;
+    }
+    return view_;
+}
+
+Camera* RenderSystem::FindView() const {
     Camera* best = nullptr;
     for (const auto& r : live_)
         if (Camera* c = r.get(); c && c->isLive() && (!best || c->activation_ > best->activation_)) best = c;
@@ -17,6 +25,7 @@ Camera* RenderSystem::viewCamera() const {
 
 void RenderSystem::CameraLive(Camera& camera) {
     camera.activation_ = nextOrder_++;
+    viewKnown_ = false;
     for (const auto& r : live_)
         if (r.get() == &camera) return;
     live_.emplace_back(&camera);
@@ -24,6 +33,9 @@ void RenderSystem::CameraLive(Camera& camera) {
 
 void RenderSystem::CameraGone(Camera& camera) {
     camera.activation_ = 0;
+    viewKnown_ = false;
+    view_ = nullptr;
+    if (cache_.camera == &camera) cache_.camera = nullptr;
     // A camera being destroyed is already marked, so its Ref tests empty: drop those too.
     std::erase_if(live_, [&](const Ref<Camera>& r) { return !r || r.get() == &camera; });
 }
@@ -37,22 +49,21 @@ void RenderSystem::SetScreenSize(int width, int height) {
     height_ = height;
 }
 
-const Frustum& RenderSystem::FrustumOf(const Camera& c) {
+const FrustumCuller& RenderSystem::CullerOf(const Camera& c) {
     const uint32_t pose = c.transform().poseVersion();
-    const float aspect = screenAspect();
     Cache& k = cache_;
-    if (k.order != c.activation_ || k.pose != pose || k.fov != c.fieldOfView || k.nearClip != c.nearClipPlane ||
-        k.farClip != c.farClipPlane || k.size != c.orthographicSize || k.aspect != aspect ||
-        k.ortho != c.orthographic) {
-        k = {c.activation_,      pose,   c.fieldOfView,  c.nearClipPlane, c.farClipPlane,
-             c.orthographicSize, aspect, c.orthographic, c.frustum()};
+    if (k.camera != &c || k.order != c.activation_ || k.pose != pose || k.fov != c.fieldOfView ||
+        k.nearClip != c.nearClipPlane || k.farClip != c.farClipPlane || k.size != c.orthographicSize ||
+        k.width != width_ || k.height != height_ || k.ortho != c.orthographic) {
+        k = {&c, c.activation_, pose, c.fieldOfView, c.nearClipPlane, c.farClipPlane, c.orthographicSize, width_,
+             height_, c.orthographic, FrustumCuller(c.frustum())};
     }
-    return k.frustum;
+    return k.culler;
 }
 
 bool RenderSystem::SeenByAnyCamera(const Bounds& worldBounds) {
     const Camera* view = viewCamera();
-    return view && FrustumOf(*view).Intersects(worldBounds);
+    return view && CullerOf(*view).Intersects(worldBounds);
 }
 
 }  // namespace tide

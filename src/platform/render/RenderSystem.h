@@ -50,20 +50,27 @@ public:
     void CameraGone(Camera& camera);
 
 private:
-    const Frustum& FrustumOf(const Camera& camera);
+    Camera* FindView() const;
+    const FrustumCuller& CullerOf(const Camera& camera);
 
     Engine& engine_;
     std::vector<Ref<Camera>> live_;
     uint64_t nextOrder_ = 1;
     int width_ = 540;
     int height_ = 960;
+    // The view camera, searched for again after a camera went live or stopped (or the view was
+    // marked for destruction, which comes before it stops).
+    mutable Camera* view_ = nullptr;
+    mutable bool viewKnown_ = false;
     // The last frustum worked out, kept while its camera and its inputs stay the same.
     struct Cache {
+        const Camera* camera = nullptr;
         uint64_t order = 0;
         uint32_t pose = 0;
-        float fov = 0, nearClip = 0, farClip = 0, size = 0, aspect = 0;
+        float fov = 0, nearClip = 0, farClip = 0, size = 0;
+        int width = 0, height = 0;
         bool ortho = false;
-        Frustum frustum;
+        FrustumCuller culler;
     } cache_;
 };
 
