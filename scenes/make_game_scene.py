@@ -3,12 +3,14 @@
 fish, the submarine with its tails, the HUD and the managers.
 
 The scene is data; this script is how it is laid out, so that the per-kind tables (fish, tails,
-layers) stay in one place. Edit here, run `python3 scenes/make_game_scene.py`, and commit both.
+layers) stay in one place. Edit here, run `python3 scenes/make_game_scene.py`, and commit both;
+`--check` only tells whether the file is up to date (the tests run it).
 """
 
 import json
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -697,5 +699,15 @@ def dump(value, indent=0):
                               for k, v in value.items()) + "\n" + " " * indent + "}"
 
 
-with open(os.path.join(HERE, "game.json"), "w", encoding="utf-8") as f:
-    f.write(dump(scene) + "\n")
+text = dump(scene) + "\n"
+target = os.path.join(HERE, "game.json")
+if "--check" in sys.argv[1:]:
+    # The committed scene must be what this script writes (a hand edit of the file would be lost at the
+    # next run).
+    with open(target, encoding="utf-8") as f:
+        if f.read() != text:
+            sys.exit("scenes/game.json differs from what scenes/make_game_scene.py writes: edit the script and "
+                     "rerun it")
+else:
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(text)
