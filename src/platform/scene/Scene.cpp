@@ -7,6 +7,21 @@
 #include "platform/scene/Guard.h"
 
 namespace tide {
+namespace {
+
+// Execution order, then creation order; what died meanwhile goes last. The lists mostly arrive in
+// order already (one execution order, made one after another), so that is checked first.
+void SortByOrder(std::vector<Ref<Component>>& list) {
+    auto less = [](const Ref<Component>& a, const Ref<Component>& b) {
+        const Component* ca = a.get();
+        const Component* cb = b.get();
+        if (!ca || !cb) return ca != nullptr && cb == nullptr;
+        return Component::OrderLess(*ca, *cb);
+    };
+    if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
+}
+
+}  // namespace
 
 Scene::Scene(Engine& engine)
     : engine_(&engine), updates_(&Component::updateSlot_), fixedUpdates_(&Component::fixedSlot_) {}
@@ -36,17 +51,25 @@ void Scene::RemoveRoot(Transform& t) {
 void Scene::BeginBatch() { ++batchDepth_; }
 
 void Scene::EndBatch() {
-    if (--batchDepth_ > 0) return;
-    std::vector<Ref<Component>> pending;
+    if (--batchDepth_ > 0 || batchPending_.empty()) return;
+    std::vector<Ref<Component>> pending = BorrowRefs();
     pending.swap(batchPending_);
-    std::stable_sort(pending.begin(), pending.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        const Component* ca = a.get();
-        const Component* cb = b.get();
-        if (!ca || !cb) return ca != nullptr && cb == nullptr;
-        return Component::OrderLess(*ca, *cb);
-    });
+    SortByOrder(pending);
     for (const auto& r : pending)
         if (Component* c = r.get()) SyncActivity(*c);
+    GiveBack(pending);
+}
+
+std::vector<Ref<Component>> Scene::BorrowRefs() {
+    if (spareRefs_.empty()) return {};
+    std::vector<Ref<Component>> list = std::move(spareRefs_.back());
+    spareRefs_.pop_back();
+    return list;
+}
+
+void Scene::GiveBack(std::vector<Ref<Component>>& list) {
+    list.clear();
+    spareRefs_.push_back(std::move(list));
 }
 
 // ---- life-cycle transitions ----
@@ -130,12 +153,7 @@ void Scene::LeaveLists(Component& c) {
 void Scene::RunStarts() {
     if (startQueue_.empty()) return;
     startRunning_.swap(startQueue_);
-    std::stable_sort(startRunning_.begin(), startRunning_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        const Component* ca = a.get();
-        const Component* cb = b.get();
-        if (!ca || !cb) return ca != nullptr && cb == nullptr;
-        return Component::OrderLess(*ca, *cb);
-    });
+    SortByOrder(startRunning_);
     for (const auto& r : startRunning_) {
         Component* c = r.get();
         if (!c) continue;
@@ -249,6 +267,7 @@ void Scene::DestroyComponentNow(Component& c) {
 
 void Scene::DestroyObjectNow(SceneObject& root) {
     std::vector<SceneObject*> tree;
+    tree.swap(spareTree_);
     root.VisitTree([&](SceneObject& o) { tree.push_back(&o); });
     // Components cannot be added to a marked object, so these lists hold still during the handlers.
     for (SceneObject* o : tree)
@@ -283,6 +302,8 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         o->transform.children_.clear();
         all_.pop_back();
     }
+    tree.clear();
+    spareTree_.swap(tree);
 }
 
 void Scene::Clear(bool keepPersistent) {

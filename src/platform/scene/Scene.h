@@ -105,6 +105,10 @@ private:
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(SceneObject& o);
     void ForgetQueued(const void* target);
+    // Lists of handles for passes that run handlers, which may start the same pass again: each pass
+    // borrows one and gives it back, so the lists keep their capacity from frame to frame.
+    std::vector<Ref<Component>> BorrowRefs();
+    void GiveBack(std::vector<Ref<Component>>& list);
 
     Engine* engine_;
     std::vector<std::unique_ptr<SceneObject>> all_;
@@ -129,6 +133,8 @@ private:
         Ref<Component> component;
     };
     std::vector<Delayed> delayed_;
+    std::vector<std::vector<Ref<Component>>> spareRefs_;
+    std::vector<SceneObject*> spareTree_;
 };
 
 template <class F>

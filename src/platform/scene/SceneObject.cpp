@@ -58,13 +58,15 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
         activeInHierarchy_ = now;
         return;
     }
-    // Flags first, for the whole subtree, so handlers see a consistent tree.
-    std::vector<Ref<Component>> affected;
+    // Flags first, for the whole subtree, so handlers see a consistent tree. Components marked for
+    // destruction get no handler, so they are not collected.
+    std::vector<Ref<Component>> affected = scene_->BorrowRefs();
     auto walk = [&](auto& self, SceneObject& o, bool parentActive) -> void {
         const bool a = o.activeSelf_ && parentActive;
         if (a == o.activeInHierarchy_ && &o != this) return;
         o.activeInHierarchy_ = a;
-        for (const auto& c : o.components_) affected.emplace_back(c.get());
+        for (const auto& c : o.components_)
+            if (c->IsAlive()) affected.emplace_back(c.get());
         for (Transform* child : o.transform.children()) self(self, child->gameObject(), a);
     };
     walk(walk, *this, p ? p->gameObject().activeInHierarchy_ : true);
@@ -75,6 +77,7 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
             else
                 scene_->ComponentDeactivated(*c);
         }
+    scene_->GiveBack(affected);
 }
 
 bool SceneObject::TreeMarked() const {
