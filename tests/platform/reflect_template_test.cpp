@@ -22,6 +22,40 @@ const char* kScene = R"({
         "children": [{"name": "Body", "children": [{"name": "Fin"}]}]}},
     "assets": {"tuna": {"type": "RfFishAsset", "prefab": "@template:Tuna"}}})";
 
+// A route whose only references sit in a list of records.
+struct RtPost {
+    Ref<SceneObject> at;
+    int n = 0;
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("at", &RtPost::at);
+        b.Field("n", &RtPost::n);
+    }
+};
+class RtRoute : public Component {
+public:
+    std::vector<RtPost> posts;
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("posts", &RtRoute::posts);
+    }
+};
+TIDE_COMPONENT(RtRoute)
+
+// Copies another template under itself as it wakes, from inside the batch that wakes it.
+class RtHatch : public Component {
+public:
+    TemplateRef chick;
+    void Awake() override {
+        if (chick) Instantiate(chick, &transform());
+    }
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("chick", &RtHatch::chick);
+    }
+};
+TIDE_COMPONENT(RtHatch)
+
 class TemplateTest : public test::EngineTest {
 protected:
     void SetUp() override {
@@ -123,6 +157,28 @@ TEST_F(TemplateTest, TemplatesBuiltInCodeAndFromObjects) {
     EXPECT_EQ(again->root().GetComponent<RfSpawner>()->target.get(),
               &again->root().transform.Find("Body")->gameObject());
     EXPECT_EQ(g_events, std::vector<std::string>{"Coin:RfSpawner:Awake"}) << "only the scene copy woke";
+}
+
+TEST_F(TemplateTest, ReferencesInListsOfRecordsAndCopiesMadeWhileACopyWakes) {
+    std::shared_ptr<Template> chick = Template::Create(scene(), "Chick");
+    SceneObject& beak = chick->root().scene().CreateObject("Beak", &chick->root());
+    chick->root().AddComponent<RtRoute>().posts = {{&beak, 1}, {scene().Find("/Sea"), 2}};
+    std::shared_ptr<Template> egg = Template::Create(scene(), "Egg");
+    egg->root().AddComponent<RtHatch>().chick = TemplateRef(chick);
+
+    SceneObject& first = Instantiate(*egg);
+    SceneObject& second = Instantiate(*egg);
+    for (SceneObject* copy : {&first, &second}) {
+        ASSERT_EQ(copy->transform.childCount(), 1);
+        SceneObject& hatched = copy->transform.GetChild(0).gameObject();
+        const std::vector<RtPost>& posts = hatched.GetComponent<RtRoute>()->posts;
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_EQ(posts[0].at.get(), &hatched.transform.Find("Beak")->gameObject()) << "inner, inside a list";
+        EXPECT_EQ(posts[1].at.get(), scene().Find("/Sea")) << "outer";
+        EXPECT_EQ(posts[1].n, 2);
+    }
+    EXPECT_EQ(scene().FindAll<RtRoute>().size(), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -17,6 +17,26 @@ void CheckCreatable(const SceneObject& o) {
         if (child->gameObject().IsAlive()) CheckCreatable(child->gameObject());
 }
 
+// Whether a value of this type can hold a reference to an object, the only thing the map from
+// originals to copies is for. Records always have a remap step, so they are looked into.
+bool HoldsReferences(const ValueType& t, int depth = 0) {
+    if (!t.remap) return false;
+    if (depth > 16) return true;  // a type that holds itself: assume it does
+    if (t.kind == ValueKind::Record && t.record) {
+        for (const FieldInfo& f : t.record().fields)
+            if (HoldsReferences(*f.type, depth + 1)) return true;
+        return false;
+    }
+    if (t.kind == ValueKind::List && t.element) return HoldsReferences(t.element(), depth + 1);
+    return true;
+}
+
+bool HoldsReferences(const FieldList& fields) {
+    for (const FieldInfo& f : fields.fields)
+        if (HoldsReferences(*f.type)) return true;
+    return false;
+}
+
 }  // namespace
 
 SceneObject& TreeCopy::Objects(const SceneObject& source, Scene& scene, Transform* parent) {
@@ -26,19 +46,20 @@ SceneObject& TreeCopy::Objects(const SceneObject& source, Scene& scene, Transfor
 
 SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Transform* parent) {
     SceneObject& copy = scene.CreateObject(source.name, parent ? &parent->gameObject() : nullptr);
-    map_[&source] = &copy;
+    copied_.emplace_back(&source, &copy);
     copy.tag = source.tag;
     copy.transform.SetLocalPosition(source.transform.localPosition());
     copy.transform.SetLocalRotation(source.transform.localRotation());
     copy.transform.SetLocalScale(source.transform.localScale());
     // Activity first, so that nothing below an inactive copy wakes up when the batch closes.
     copy.SetActive(source.activeSelf());
+    copy.ReserveComponents(source.components().size());
     for (const auto& c : source.components()) {
         if (!c->IsAlive()) continue;
         Component& made = copy.AddComponent(c->type());
         if (const auto* b = detail::As<const Behaviour>(c.get()))
             static_cast<Behaviour&>(made).SetEnabled(b->enabled());
-        map_[c.get()] = &made;
+        copied_.emplace_back(c.get(), &made);
         components_.emplace_back(c.get(), &made);
     }
     for (const Transform* child : source.transform.children())
@@ -46,12 +67,30 @@ SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Trans
     return copy;
 }
 
+void TreeCopy::FillMap() const {
+    for (; mapped_ < copied_.size(); ++mapped_) map_[copied_[mapped_].first] = copied_[mapped_].second;
+}
+
 void TreeCopy::Fields() {
     for (const auto& [from, to] : components_) {
         const FieldList& fields = from->type().fields;
         AssignFields(fields, static_cast<const Component*>(from), static_cast<Component*>(to));
+        if (!HoldsReferences(fields)) continue;
+        FillMap();
         RemapFields(fields, static_cast<Component*>(to), context_);
     }
+    components_.clear();
+}
+
+const CopyContext& TreeCopy::context() const {
+    FillMap();
+    return context_;
+}
+
+void TreeCopy::Clear() {
+    copied_.clear();
+    mapped_ = 0;
+    map_.clear();
     components_.clear();
 }
 

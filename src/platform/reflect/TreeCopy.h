@@ -25,13 +25,21 @@ public:
     // Copies every field of every component copied so far.
     void Fields();
     // The copies of the originals, for pointing other references at them.
-    const CopyContext& context() const { return context_; }
+    const CopyContext& context() const;
+    // Forgets everything copied so far, keeping the lists' capacity for the next copy.
+    void Clear();
 
 private:
     SceneObject& CopyObject(const SceneObject& source, Scene& scene, Transform* parent);
+    void FillMap() const;
 
-    std::unordered_map<const Object*, Object*> map_;
+    // Every original and its copy, in the order made. The map from one to the other is only filled
+    // when a reference needs it: most copied trees hold none.
+    std::vector<std::pair<const Object*, Object*>> copied_;
+    mutable std::size_t mapped_ = 0;
+    mutable std::unordered_map<const Object*, Object*> map_;
     CopyContext context_{&map_};
+    // Components whose fields are still to copy.
     std::vector<std::pair<const Component*, Component*>> components_;
 };
 

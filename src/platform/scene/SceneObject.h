@@ -106,6 +106,8 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `n` components, for a copy that knows how many it will get.
+    void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
     // Visits this object and its descendants depth-first in child order.
     template <class F>

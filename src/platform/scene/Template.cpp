@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <optional>
 
 #include "platform/reflect/SceneLibrary.h"
 #include "platform/reflect/TreeCopy.h"
@@ -28,10 +29,34 @@ Scene& TargetScene(const SceneObject& source, Transform* parent) {
     return source.scene();
 }
 
+// Copies share one TreeCopy, so its lists keep their capacity; a copy made while another is being
+// made gets its own.
+class BorrowedCopy {
+public:
+    BorrowedCopy() : copy_(spareBusy_ ? own_.emplace() : spare_), shared_(&copy_ == &spare_) {
+        if (shared_) spareBusy_ = true;
+    }
+    ~BorrowedCopy() {
+        copy_.Clear();
+        if (shared_) spareBusy_ = false;
+    }
+    BorrowedCopy(const BorrowedCopy&) = delete;
+    BorrowedCopy& operator=(const BorrowedCopy&) = delete;
+    TreeCopy& operator*() { return copy_; }
+
+private:
+    static inline TreeCopy spare_;
+    static inline bool spareBusy_ = false;
+    std::optional<TreeCopy> own_;
+    TreeCopy& copy_;
+    bool shared_;
+};
+
 SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation) {
     Scene& scene = TargetScene(source, parent);
     Scene::Batch batch(scene);
-    TreeCopy copy;
+    BorrowedCopy borrowed;
+    TreeCopy& copy = *borrowed;
     SceneObject& root = copy.Objects(source, scene, parent);
     if (position) root.transform.SetPositionAndRotation(*position, *rotation);
     copy.Fields();
