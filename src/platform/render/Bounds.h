@@ -8,6 +8,8 @@
 
 namespace tide {
 
+class Transform;
+
 struct Bounds {
     glm::vec3 center{0};
     glm::vec3 size{0};
@@ -27,6 +29,8 @@ struct Bounds {
     Bounds Transformed(const glm::mat4& m) const;
     // The same for a world pose (position, unit rotation, scale), without building its matrix.
     Bounds Transformed(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) const;
+    // Carried by the transform's world pose.
+    Bounds Transformed(const Transform& t) const;
 
     friend bool operator==(const Bounds&, const Bounds&) = default;
 

@@ -71,21 +71,10 @@ FrustumCuller::FrustumCuller(const Frustum& frustum) {
     for (std::size_t i = 0; i < frustum.planes.size(); ++i) {
         const Plane& p = frustum.planes[i];
         nx_[i] = p.normal.x, ny_[i] = p.normal.y, nz_[i] = p.normal.z;
-        ax_[i] = std::fabs(p.normal.x), ay_[i] = std::fabs(p.normal.y), az_[i] = std::fabs(p.normal.z);
+        hx_[i] = std::fabs(p.normal.x) * 0.5f, hy_[i] = std::fabs(p.normal.y) * 0.5f;
+        hz_[i] = std::fabs(p.normal.z) * 0.5f;
         d_[i] = p.d;
     }
-}
-
-bool FrustumCuller::Intersects(const Bounds& box) const {
-    const glm::vec3 e = box.extents();
-    const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
-    // Written as a plain loop over the lanes so that the compiler can do them side by side.
-    int outside = 0;
-    for (int i = 0; i < kLanes; ++i) {
-        const float reach = ax_[i] * e.x + ay_[i] * e.y + az_[i] * e.z;
-        outside |= nx_[i] * cx + ny_[i] * cy + nz_[i] * cz + reach + d_[i] < 0;
-    }
-    return !outside;
 }
 
 }  // namespace tide

@@ -3,6 +3,7 @@
 // Camera space: the camera at the origin looking along +z, x right, y up (the world's axes).
 
 #include <array>
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
@@ -37,12 +38,23 @@ class FrustumCuller {
 public:
     FrustumCuller() = default;
     explicit FrustumCuller(const Frustum& frustum);
-    bool Intersects(const Bounds& box) const;
+    bool Intersects(const Bounds& box) const {
+        const float sx = std::fabs(box.size.x), sy = std::fabs(box.size.y), sz = std::fabs(box.size.z);
+        const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
+        // A plain loop over the lanes, so that the compiler does them side by side.
+        int outside = 0;
+        for (int i = 0; i < kLanes; ++i) {
+            const float reach = hx_[i] * sx + hy_[i] * sy + hz_[i] * sz;
+            outside |= nx_[i] * cx + ny_[i] * cy + nz_[i] * cz + reach + d_[i] < 0;
+        }
+        return !outside;
+    }
 
 private:
     static constexpr int kLanes = 8;  // six planes and two that every box is inside
     alignas(16) float nx_[kLanes]{}, ny_[kLanes]{}, nz_[kLanes]{};
-    alignas(16) float ax_[kLanes]{}, ay_[kLanes]{}, az_[kLanes]{};  // the normals' absolute values
+    // Half the normals' absolute values: times the box's size, the extents' reach along the normal.
+    alignas(16) float hx_[kLanes]{}, hy_[kLanes]{}, hz_[kLanes]{};
     alignas(16) float d_[kLanes]{};
 };
 

@@ -5,8 +5,8 @@
 namespace tide {
 
 bool MeshRenderer::GetWorldBounds(Bounds& out) const {
-    const Transform& t = transform();
-    out = localBounds.Transformed(t.position(), t.rotation(), t.lossyScale());
+    const Transform& t = gameObject().transform;
+    out = localBounds.Transformed(t);
     return true;
 }
 

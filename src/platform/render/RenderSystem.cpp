@@ -1,6 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
@@ -49,21 +50,34 @@ void RenderSystem::SetScreenSize(int width, int height) {
     height_ = height;
 }
 
-const FrustumCuller& RenderSystem::CullerOf(const Camera& c) {
-    const uint32_t pose = c.transform().poseVersion();
+// Asked once per renderer, so the lens is compared bit for bit in one test. Bits that differ where the
+// values are equal (0 and -0) only cost a rebuild; a NaN kept is replaced the same way each time.
+bool RenderSystem::CacheFits(const Camera& c) const {
+    const Cache& k = cache_;
+    if (k.camera != &c || k.order != c.activation_ || k.pose != c.gameObject().transform.poseVersion()) return false;
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
+                          (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize));
+    return lens == 0 && k.width == width_ && k.height == height_ && k.ortho == c.orthographic;
+}
+
+// Out of line: the common case, a fitting cache, stays short.
+[[gnu::noinline]] void RenderSystem::Rebuild(const Camera& c) {
     Cache& k = cache_;
-    if (k.camera != &c || k.order != c.activation_ || k.pose != pose || k.fov != c.fieldOfView ||
-        k.nearClip != c.nearClipPlane || k.farClip != c.farClipPlane || k.size != c.orthographicSize ||
-        k.width != width_ || k.height != height_ || k.ortho != c.orthographic) {
-        k = {&c, c.activation_, pose, c.fieldOfView, c.nearClipPlane, c.farClipPlane, c.orthographicSize, width_,
-             height_, c.orthographic, FrustumCuller(c.frustum())};
-    }
-    return k.culler;
+    k.camera = &c;
+    k.order = c.activation_;
+    k.pose = c.gameObject().transform.poseVersion();
+    k.fov = c.fieldOfView, k.nearClip = c.nearClipPlane, k.farClip = c.farClipPlane, k.size = c.orthographicSize;
+    k.width = width_, k.height = height_;
+    k.ortho = c.orthographic;
+    k.culler = FrustumCuller(c.frustum());
 }
 
 bool RenderSystem::SeenByAnyCamera(const Bounds& worldBounds) {
     const Camera* view = viewCamera();
-    return view && CullerOf(*view).Intersects(worldBounds);
+    if (!view) return false;
+    if (!CacheFits(*view)) Rebuild(*view);
+    return cache_.culler.Intersects(worldBounds);
 }
 
 }  // namespace tide

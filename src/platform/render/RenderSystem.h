@@ -51,7 +51,8 @@ public:
 
 private:
     Camera* FindView() const;
-    const FrustumCuller& CullerOf(const Camera& camera);
+    bool CacheFits(const Camera& camera) const;
+    void Rebuild(const Camera& camera);
 
     Engine& engine_;
     std::vector<Ref<Camera>> live_;
