@@ -13,17 +13,23 @@ SceneObject::SceneObject(Scene& scene, std::string n) : name(std::move(n)), scen
 SceneObject::~SceneObject() = default;
 
 std::string SceneObject::path() const {
-    // Sized first, then filled from the end: one allocation however deep the object is.
+    std::string p;
+    AppendPath(p);
+    return p;
+}
+
+void SceneObject::AppendPath(std::string& out) const {
+    // Sized first, then filled from the end: one allocation at most, however deep the object is.
     std::size_t n = 0;
     for (const Transform* t = &transform; t; t = t->parent()) n += 1 + t->gameObject().name.size();
-    std::string p(n, '/');
+    std::size_t end = out.size() + n;
+    out.resize(end, '/');
     for (const Transform* t = &transform; t; t = t->parent()) {
         const std::string& part = t->gameObject().name;
-        n -= part.size();
-        std::copy(part.begin(), part.end(), p.begin() + static_cast<std::ptrdiff_t>(n));
-        --n;
+        end -= part.size();
+        std::copy(part.begin(), part.end(), out.begin() + static_cast<std::ptrdiff_t>(end));
+        --end;
     }
-    return p;
 }
 
 Component& SceneObject::AddComponent(const TypeInfo& type) {
@@ -92,7 +98,11 @@ bool SceneObject::TreeMarked() const {
 void SceneObject::MarkTreeDestroyed() {
     // Marked components have left the lists already and never join them again.
     if (TreeMarked()) return;
-    DeadNames names(path());
+    // Marking runs no handler, so one text serves every call (never freed: scenes can go at exit).
+    static std::string& rootPath = *new std::string;
+    rootPath.clear();
+    AppendPath(rootPath);
+    DeadNames names(rootPath);
     MarkTree(names, DeadNames::kRoot);
 }
 

@@ -124,6 +124,7 @@ private:
     friend class Component;
 
     Component& Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    void AppendPath(std::string& out) const;
     // Recomputes active-in-hierarchy below a change and runs the handlers it implies.
     void HierarchyActivityChanged(bool wasActive);
     // Marks the subtree for destruction; its dead names are kept relative to this object's path.
