@@ -61,7 +61,9 @@ RoutineHandle Component::StartRoutine(std::string_view name) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) { scene().engine().scheduler().Stop(handle); }
-void Component::StopAllRoutines() { scene().engine().scheduler().StopAll(*this); }
+void Component::StopAllRoutines() {
+    if (firstRoutine_ != 0xffffffffu) scene().engine().scheduler().StopAll(*this);
+}
 bool Component::IsRunning(RoutineHandle handle) const { return scene().engine().scheduler().IsRunning(handle); }
 
 namespace {
@@ -98,7 +100,9 @@ void Component::CallRepeating(std::string_view name, float first, float period) 
 }
 
 void Component::CancelCalls(std::string_view name) { scene().engine().scheduler().CancelCalls(*this, name); }
-void Component::CancelCalls() { scene().engine().scheduler().CancelCalls(*this, {}); }
+void Component::CancelCalls() {
+    if (firstCall_ != 0xffffffffu) scene().engine().scheduler().CancelCalls(*this, {});
+}
 bool Component::IsCallPending(std::string_view name) const {
     return scene().engine().scheduler().IsCallPending(*this, name);
 }

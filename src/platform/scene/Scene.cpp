@@ -42,8 +42,9 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Scene::RemoveRoot(Transform& t) {
-    auto it = std::find(roots_.begin(), roots_.end(), &t);
-    if (it != roots_.end()) roots_.erase(it);
+    // From the back: the root that goes is most often one just made (a copy placed under a parent).
+    auto it = std::find(roots_.rbegin(), roots_.rend(), &t);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
 // ---- batches ----
