@@ -16,17 +16,19 @@ struct Slot {
     uint32_t deadEntry = 0;
 };
 
+// A name is a stretch of its record's text.
 struct Entry {
-    std::string name;
-    uint32_t parent = kNone;
-    char separator = '/';
+    uint32_t offset;
+    uint32_t length;
+    uint32_t parent;
+    char separator;
 };
 
-// One DeadNames' entries. Entries past `used` are left over from an earlier use and keep their
-// strings' capacity, so a rebuilt tree of the same shape allocates nothing.
+// One DeadNames' names, one after another in one text. A freed record keeps its capacity, so a
+// rebuilt tree of the same size allocates nothing.
 struct Record {
+    std::string text;
     std::vector<Entry> entries;
-    uint32_t used = 0;
     uint32_t users = 0;  // slots naming it, plus one while its DeadNames is open
     uint32_t nextFree = kNone;
 };
@@ -49,7 +51,8 @@ Table& TheTable() {
 void Release(Table& t, uint32_t record) {
     Record& r = t.records[record];
     if (--r.users > 0) return;
-    r.used = 0;
+    r.text.clear();
+    r.entries.clear();
     r.nextFree = t.firstFreeRecord;
     t.firstFreeRecord = record;
 }
@@ -113,7 +116,6 @@ DeadNames::DeadNames(std::string_view rootPath) {
     }
     Record& r = t.records[record_];
     r.users = 1;
-    r.used = 0;
     r.nextFree = kNone;
     Add(kNone, '/', rootPath);
 }
@@ -122,12 +124,9 @@ DeadNames::~DeadNames() { Release(TheTable(), record_); }
 
 uint32_t DeadNames::Add(uint32_t parent, char separator, std::string_view name) {
     Record& r = TheTable().records[record_];
-    if (r.used == r.entries.size()) r.entries.emplace_back();
-    Entry& e = r.entries[r.used];
-    e.name.assign(name);
-    e.parent = parent;
-    e.separator = separator;
-    return r.used++;
+    r.entries.push_back({static_cast<uint32_t>(r.text.size()), static_cast<uint32_t>(name.size()), parent, separator});
+    r.text.append(name);
+    return static_cast<uint32_t>(r.entries.size() - 1);
 }
 
 namespace handles {
@@ -137,14 +136,14 @@ std::string DeadName(uint32_t index, uint32_t generation) {
     if (index >= t.slots.size()) return {};
     const Slot& s = t.slots[index];
     if (s.deadGeneration != generation || s.deadRecord == kNone) return {};
-    const std::vector<Entry>& entries = t.records[s.deadRecord].entries;
+    const Record& r = t.records[s.deadRecord];
     std::vector<uint32_t> chain;
-    for (uint32_t e = s.deadEntry; e != kNone; e = entries[e].parent) chain.push_back(e);
+    for (uint32_t e = s.deadEntry; e != kNone; e = r.entries[e].parent) chain.push_back(e);
     std::string out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Entry& e = entries[*it];
+        const Entry& e = r.entries[*it];
         if (e.parent != kNone) out += e.separator;
-        out += e.name;
+        out.append(r.text, e.offset, e.length);
     }
     return out;
 }
