@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -309,6 +311,26 @@ TEST_F(PhysicsTriggerTest, ReenabledColliderEntersAfresh) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish"}));
     Steps(1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+}
+
+TEST_F(PhysicsTriggerTest, ACollidersLifeBetweenStepsLeavesNoTraceAndTheNextStepSeesWhatStayed) {
+    Zone();
+    Steps(1);
+    // Copies switched off as soon as they are made, and one destroyed, all between two steps.
+    SceneObject& off = Fish({0, 0, 0}, "Off");
+    off.GetComponent<SphereCollider>()->SetEnabled(false);
+    SceneObject& gone = Fish({0, 0, 0}, "Gone");
+    Destroy(gone);
+    SceneObject& moved = Fish({0, 0, 0}, "Moved");
+    moved.transform.SetPosition({5, 0, 0});  // made inside, moved out before any step
+    Fish({0.5f, 0, 0}, "Stays");
+    EXPECT_TRUE(Take().empty());
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Stays", "Stays enter Zone"}));
+    off.GetComponent<SphereCollider>()->SetEnabled(true);
+    Steps(1);
+    const std::vector<std::string> events = Take();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Zone enter Off"), events.end()) << "switched on later, it counts";
 }
 
 TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {

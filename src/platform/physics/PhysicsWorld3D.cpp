@@ -140,7 +140,7 @@ PhysicsWorld3D::~PhysicsWorld3D() {
     // The scene goes before the engine's systems, so nothing should be left; if something is, it
     // must not point here any more.
     for (Member& m : colliders_) {
-        world_->removeCollisionObject(m.collider->object_.get());
+        if (m.inBullet) world_->removeCollisionObject(m.collider->object_.get());
         m.collider->index_ = -1;
         m.collider->world_ = nullptr;
     }
@@ -164,8 +164,11 @@ void PhysicsWorld3D::Add(Collider& c) {
     if (++nextId_ == 0) ++nextId_;
     c.id_ = nextId_;
     c.index_ = static_cast<int32_t>(colliders_.size());
-    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true});
-    AddToBullet(c);
+    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true, false});
+}
+
+bool PhysicsWorld3D::InBullet(const Collider& c) const {
+    return c.inWorld() && colliders_[static_cast<std::size_t>(c.index_)].inBullet;
 }
 
 void PhysicsWorld3D::Remove(Collider& c) {
@@ -174,7 +177,7 @@ void PhysicsWorld3D::Remove(Collider& c) {
         const Contact& k = contacts_[slot];
         if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, true);
     }
-    world_->removeCollisionObject(c.object_.get());
+    if (InBullet(c)) world_->removeCollisionObject(c.object_.get());
     Unlist(c);
     if (!stepping_) Dispatch();
 }
@@ -185,7 +188,7 @@ void PhysicsWorld3D::Forget(Collider& c) {
             const Contact& k = contacts_[slot];
             if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, false);
         }
-        world_->removeCollisionObject(c.object_.get());
+        if (InBullet(c)) world_->removeCollisionObject(c.object_.get());
         Unlist(c);
     }
     for (Event& e : events_)
@@ -203,6 +206,7 @@ void PhysicsWorld3D::Unlist(Collider& c) {
 }
 
 void PhysicsWorld3D::ShapeReplaced(Collider& c) {
+    if (!InBullet(c)) return;
     // Pair algorithms are chosen by shape type; drop them so the next pass picks new ones.
     broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.object_->getBroadphaseHandle(), dispatcher_.get());
 }
@@ -221,7 +225,10 @@ void PhysicsWorld3D::SyncAll(bool step) {
         bool filterChanged = false;
         const bool moved = c->Sync(filterChanged);
         m.version = c->poseVersion_;
-        if (filterChanged) {
+        if (!m.inBullet) {
+            AddToBullet(*c);
+            m.inBullet = true;
+        } else if (filterChanged) {
             world_->removeCollisionObject(c->object_.get());
             AddToBullet(*c);
         } else if (moved) {
@@ -448,7 +455,7 @@ void PhysicsWorld3D::Place(Collider& c, const glm::vec3& origin) {
     btTransform t = c.object_->getWorldTransform();
     t.setOrigin(Bt(origin));
     c.object_->setWorldTransform(t);
-    world_->updateSingleAabb(c.object_.get());
+    if (InBullet(c)) world_->updateSingleAabb(c.object_.get());
     c.poseVersion_ = c.transform().poseVersion();
     colliders_[static_cast<std::size_t>(c.index_)].version = c.poseVersion_;
 }

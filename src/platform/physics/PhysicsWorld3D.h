@@ -113,6 +113,7 @@ private:
     void Send(Collider& a, Collider& b, EventKind kind);
     bool SendTo(Collider& self, Collider& other, EventKind kind);
     void AddToBullet(Collider& c);
+    bool InBullet(const Collider& c) const;
 
     Engine& engine_;
     std::unique_ptr<btCollisionConfiguration> configuration_;
@@ -127,7 +128,9 @@ private:
         Collider* collider;
         const Transform* transform;
         uint32_t version;
-        bool fresh;  // joined since the last step: its fields may still be changing
+        bool fresh;     // joined since the last step: its fields may still be changing
+        bool inBullet;  // handed to Bullet: at the first pass after joining, so a collider that comes and
+                        // goes between passes (a copy switched off at once) never costs Bullet anything
     };
     std::vector<Member> colliders_;
     std::vector<Collider*> doomed_;
