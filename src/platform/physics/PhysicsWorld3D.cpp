@@ -173,10 +173,7 @@ bool PhysicsWorld3D::InBullet(const Collider& c) const {
 
 void PhysicsWorld3D::Remove(Collider& c) {
     if (!c.inWorld()) return;
-    for (uint32_t slot = 0; c.contacts_ > 0 && slot < contacts_.size(); ++slot) {
-        const Contact& k = contacts_[slot];
-        if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, true);
-    }
+    EndContactsOf(c, true);
     if (InBullet(c)) world_->removeCollisionObject(c.object_.get());
     Unlist(c);
     if (!stepping_) Dispatch();
@@ -184,10 +181,7 @@ void PhysicsWorld3D::Remove(Collider& c) {
 
 void PhysicsWorld3D::Forget(Collider& c) {
     if (c.inWorld()) {
-        for (uint32_t slot = 0; c.contacts_ > 0 && slot < contacts_.size(); ++slot) {
-            const Contact& k = contacts_[slot];
-            if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, false);
-        }
+        EndContactsOf(c, false);
         if (InBullet(c)) world_->removeCollisionObject(c.object_.get());
         Unlist(c);
     }
@@ -195,6 +189,13 @@ void PhysicsWorld3D::Forget(Collider& c) {
         if (e.a == &c || e.b == &c) e.a = e.b = nullptr;
     if (sending_[0] == &c || sending_[1] == &c) sendingGone_ = true;
     c.world_ = nullptr;
+}
+
+void PhysicsWorld3D::EndContactsOf(Collider& c, bool sendExits) {
+    for (uint32_t slot = 0; c.contacts_ > 0 && slot < contacts_.size(); ++slot) {
+        const Contact& k = contacts_[slot];
+        if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, sendExits);
+    }
 }
 
 void PhysicsWorld3D::Unlist(Collider& c) {

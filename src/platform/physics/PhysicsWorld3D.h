@@ -106,6 +106,8 @@ private:
     // follows moved transforms, and the fields of colliders that joined since the last step.
     void SyncAll(bool step);
     void Unlist(Collider& c);
+    // Ends every contact of `c`, with exit handlers or without.
+    void EndContactsOf(Collider& c, bool sendExits);
     void Touch(Collider& a, Collider& b);
     void EndContact(uint32_t slot, bool sendExit);
     void Dispatch();
