@@ -99,6 +99,20 @@ void FishManager::GiveSwimmer(tide::SceneObject& fish, const tide::Bounds& box) 
     swim.max = {box.max().x, box.max().y};
 }
 
+tide::SceneObject* FishManager::Spawn(const tide::TemplateRef& tmpl, int layer, tide::Bounds& box) {
+    glm::vec3 point;
+    return SpawnPoint(layer, box, point) ? Place(tmpl, point, layer) : nullptr;
+}
+
+bool FishManager::SpawnSwimmer(const tide::TemplateRef& tmpl, int layer, int& live) {
+    tide::Bounds box;
+    tide::SceneObject* fish = Spawn(tmpl, layer, box);
+    if (!fish) return false;
+    Raise(live);
+    GiveSwimmer(*fish, box);
+    return true;
+}
+
 tide::Routine FishManager::CreateCommonfish() {
     for (;;) {
         // Each step reads the layer afresh: a fish area touched by the drill redirects the routine.
@@ -113,13 +127,7 @@ tide::Routine FishManager::CreateCommonfish() {
                 int* live = At(commonfishCurrently, "commonfishCurrently", layer);
                 const int* max = At(commonfishSpawnMax, "commonfishSpawnMax", layer);
                 if (!tmpl || !live || !max || *live >= *max) continue;
-                tide::Bounds box;
-                glm::vec3 point;
-                if (!SpawnPoint(layer, box, point)) continue;
-                tide::SceneObject* fish = Place(tmpl, point, layer);
-                if (!fish) continue;
-                Raise(*live);
-                GiveSwimmer(*fish, box);
+                if (!SpawnSwimmer(tmpl, layer, *live)) continue;
                 co_await tide::Seconds{Rate(commonfishSpawnRate, "commonfishSpawnRate", layer)};
             }
         }
@@ -135,14 +143,7 @@ tide::Routine FishManager::CreateSpecialfish() {
         FishLayer* fishLayer = At(fishLayers, "fishLayers", layer);
         if (!live || !fishLayer || *live >= specialfishSpawnMax) continue;
         if (OnboardingManager::Instance->lvlOfUnlock < kSpecialStage || !fishLayer->specialFish) continue;
-        const tide::TemplateRef tmpl = fishLayer->specialFish;
-        tide::Bounds box;
-        glm::vec3 point;
-        if (!SpawnPoint(layer, box, point)) continue;
-        tide::SceneObject* fish = Place(tmpl, point, layer);
-        if (!fish) continue;
-        Raise(*live);
-        GiveSwimmer(*fish, box);
+        SpawnSwimmer(fishLayer->specialFish, layer, *live);
     }
 }
 
@@ -168,11 +169,8 @@ void FishManager::Update() {
     const bool hasSpecial = static_cast<bool>(fishLayer->specialFish);
     for (int d = 0; d < duplicates; ++d) {
         for (const tide::TemplateRef& tmpl : common) {
-            if (!tmpl) continue;
             tide::Bounds box;
-            glm::vec3 point;
-            if (!SpawnPoint(layer, box, point)) continue;
-            Place(tmpl, point, layer);
+            if (tmpl) Spawn(tmpl, layer, box);
         }
     }
     if (hasSpecial) CallRepeating("CreateFishIn", kBatchSpecialFirst, addSpecialFishAfter);
@@ -182,10 +180,8 @@ void FishManager::CreateFishIn() {
     const int layer = currentLayer;
     FishLayer* fishLayer = At(fishLayers, "fishLayers", layer);
     if (!fishLayer || !fishLayer->specialFish) return;
-    const tide::TemplateRef tmpl = fishLayer->specialFish;
     tide::Bounds box;
-    glm::vec3 point;
-    if (SpawnPoint(layer, box, point)) Place(tmpl, point, layer);
+    Spawn(fishLayer->specialFish, layer, box);
 }
 
 void FishManager::SetCommonfishCount() {

@@ -107,6 +107,11 @@ private:
     // A copy of `tmpl` at `point`, facing +x, under `parentLayer`'s fish parent; null when it cannot be.
     tide::SceneObject* Place(const tide::TemplateRef& tmpl, const glm::vec3& point, int parentLayer);
     void GiveSwimmer(tide::SceneObject& fish, const tide::Bounds& box);
+    // A copy of `tmpl` at a random point of the layer's area, under the layer's fish parent (`box` is
+    // the area); null when the layer's lists cannot place one.
+    tide::SceneObject* Spawn(const tide::TemplateRef& tmpl, int layer, tide::Bounds& box);
+    // The same, counted in `live` and given a swimmer; false when nothing was made.
+    bool SpawnSwimmer(const tide::TemplateRef& tmpl, int layer, int& live);
     // The entry of a per-layer list, or null with a logged error naming the list and the layer.
     template <class T>
     T* At(std::vector<T>& list, const char* name, int layer);
