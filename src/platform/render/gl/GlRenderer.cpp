@@ -184,7 +184,11 @@ unsigned Compile(GLenum type, const char* body, const char* what) {
 unsigned Link(const char* vertex, const char* fragment, const char* what) {
     const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, what);
     const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
-    if (!vs || !fs) return 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);  // the stage that did compile is not kept either
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
