@@ -456,6 +456,7 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
     const RenderSettings* found = RenderSettings::Find(engine_.scene());
     const RenderSettings& look = found ? *found : defaults;
 
+    Gather();
     glViewport(0, 0, width, height);
     const Color bg = look.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -505,33 +506,54 @@ void GlRenderer::AddStats(int width) {
     AddText(text, false, px, false, {px * 0.3f, px * 0.3f, px * 9, px * 3.3f}, {0, 1}, {1, 1, 1, 1});
 }
 
-void GlRenderer::CollectMeshes(const glm::vec3& eye) {
-    for (auto& bucket : opaque_) bucket.clear();
-    transparent_.clear();
+void GlRenderer::Gather() {
+    meshRenderers_.clear();
+    particleRenderers_.clear();
+    skinRenderers_.clear();
+    canvases_.clear();
+    // One walk over the scene for every pass of the frame.
     engine_.scene().VisitAll(
         [&](SceneObject& o) {
-            for (const auto& c : o.components()) {
-                auto* r = dynamic_cast<MeshRenderer*>(c.get());
-                // While the view glides between cameras it shows what neither camera alone sees.
-                if (!r || !(!cull_ || blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) continue;
-                const glm::mat4& world = o.transform.localToWorldMatrix();
-                const glm::vec4 tint = r->color.ToVec4();
-                const glm::vec4 emission = r->emission.ToVec4();
-                for (const ModelPart& part : ModelParts(r->mesh)) {
-                    const Instance inst =
-                        Instance::Make(world * part.local, part.fixedColor ? part.color : part.color * tint, emission);
-                    if (inst.color.a < 0.999f) {
-                        const glm::vec3 at{inst.model[3]};
-                        const glm::vec3 d = at - eye;
-                        transparent_.push_back(
-                            {glm::dot(d, d), part.primitive, inst, static_cast<std::uint32_t>(transparent_.size())});
-                    } else {
-                        opaque_[static_cast<std::size_t>(part.primitive)].push_back(inst);
-                    }
-                }
+            for (const auto& c : o.components())
+                if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) meshRenderers_.push_back(r);
+            if (const auto* r = o.GetComponent<ParticleRenderer>()) particleRenderers_.push_back(r);
+            if (const auto* r = o.GetComponent<SkinnedMeshRenderer>()) skinRenderers_.push_back(r);
+            if (const auto* c = o.GetComponent<Canvas>(); c && c->isLive()) {
+                // A canvas inside another is drawn with its tree.
+                for (const Transform* p = o.transform.parent(); p; p = p->parent())
+                    if (const auto* outer = p->gameObject().GetComponent<Canvas>(); outer && outer->isLive()) return;
+                canvases_.push_back(c);
             }
         },
         false);
+}
+
+bool GlRenderer::Shown(const Renderer& r) const {
+    // While the view glides between cameras it shows what neither camera alone sees.
+    return !cull_ || blend_ < 1 ? r.isActiveAndEnabled() : r.isVisible();
+}
+
+void GlRenderer::CollectMeshes(const glm::vec3& eye) {
+    for (auto& bucket : opaque_) bucket.clear();
+    transparent_.clear();
+    for (const MeshRenderer* r : meshRenderers_) {
+        if (!Shown(*r)) continue;
+        const glm::mat4& world = r->transform().localToWorldMatrix();
+        const glm::vec4 tint = r->color.ToVec4();
+        const glm::vec4 emission = r->emission.ToVec4();
+        for (const ModelPart& part : ModelParts(r->mesh)) {
+            const Instance inst =
+                Instance::Make(world * part.local, part.fixedColor ? part.color : part.color * tint, emission);
+            if (inst.color.a < 0.999f) {
+                const glm::vec3 at{inst.model[3]};
+                const glm::vec3 d = at - eye;
+                transparent_.push_back(
+                    {glm::dot(d, d), part.primitive, inst, static_cast<std::uint32_t>(transparent_.size())});
+            } else {
+                opaque_[static_cast<std::size_t>(part.primitive)].push_back(inst);
+            }
+        }
+    }
     std::sort(transparent_.begin(), transparent_.end(), [](const Sorted& a, const Sorted& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
@@ -549,20 +571,17 @@ GlRenderer::Instance GlRenderer::Instance::Make(const glm::mat4& model, const gl
 
 void GlRenderer::DrawParticles(const glm::mat4& viewProj, const Pose& pose) {
     dots_.clear();
-    engine_.scene().VisitAll(
-        [&](SceneObject& o) {
-            const auto* r = o.GetComponent<ParticleRenderer>();
-            if (!r || !(!cull_ || blend_ < 1 ? r->isActiveAndEnabled() : r->isVisible())) return;
-            const auto* system = o.GetComponent<ParticleSystem>();
-            if (!system) return;
-            const bool local = system->simulationSpace == SimulationSpace::Local;
-            const glm::mat4& m = o.transform.localToWorldMatrix();
-            for (const Particle& p : system->particles()) {
-                const glm::vec3 at = local ? glm::vec3(m * glm::vec4(p.position, 1)) : p.position;
-                dots_.push_back({glm::vec4(at, p.size), p.color.ToVec4()});
-            }
-        },
-        false);
+    for (const ParticleRenderer* r : particleRenderers_) {
+        if (!Shown(*r)) continue;
+        const auto* system = r->GetComponent<ParticleSystem>();
+        if (!system) continue;
+        const bool local = system->simulationSpace == SimulationSpace::Local;
+        const glm::mat4& m = r->transform().localToWorldMatrix();
+        for (const Particle& p : system->particles()) {
+            const glm::vec3 at = local ? glm::vec3(m * glm::vec4(p.position, 1)) : p.position;
+            dots_.push_back({glm::vec4(at, p.size), p.color.ToVec4()});
+        }
+    }
     if (dots_.empty()) return;
     // Uniforms shared with the mesh shader are set again here: each program keeps its own.
     glUseProgram(particleProgram_);
@@ -595,61 +614,58 @@ void GlRenderer::BuildTubes() {
     tubeColors_.clear();
     constexpr int kSides = 8;
     constexpr float kTau = 6.2831853f;
-    engine_.scene().VisitAll(
-        [&](SceneObject& o) {
-            const auto* skin = o.GetComponent<SkinnedMeshRenderer>();
-            if (!skin || !(!cull_ || blend_ < 1 ? skin->isActiveAndEnabled() : skin->isVisible())) return;
-            bonePoints_.clear();
-            for (const auto& bone : skin->bones)
-                if (const SceneObject* b = bone.get()) bonePoints_.push_back(b->transform.position());
-            const std::size_t n = bonePoints_.size();
-            if (n < 2) return;
-            const glm::vec4 color = skin->color.ToVec4();
-            const auto first = static_cast<std::uint32_t>(tube_.vertices.size());
-            glm::vec3 side{0};
-            for (std::size_t i = 0; i < n; ++i) {
-                const glm::vec3 along = bonePoints_[std::min(i + 1, n - 1)] - bonePoints_[i == 0 ? 0 : i - 1];
-                const glm::vec3 t = glm::length(along) > 1e-6f ? glm::normalize(along) : glm::vec3(0, 0, 1);
-                // Each ring turns as little as it can from the one before, so the tube does not twist.
-                if (i == 0) side = std::abs(t.y) < 0.9f ? glm::cross(t, glm::vec3(0, 1, 0)) : glm::cross(t, {1, 0, 0});
-                side -= glm::dot(side, t) * t;
-                side = glm::length(side) > 1e-6f ? glm::normalize(side) : glm::normalize(glm::cross(t, {1, 0, 0}));
-                const glm::vec3 up = glm::cross(t, side);
-                const float k = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float r = skin->radius + (skin->tipRadius - skin->radius) * k;
-                for (int s = 0; s < kSides; ++s) {
-                    const float a = kTau * static_cast<float>(s) / kSides;
-                    const glm::vec3 dir = side * std::cos(a) + up * std::sin(a);
-                    tube_.Add(bonePoints_[i] + dir * r, dir);
-                    tubeColors_.push_back(color);
-                }
-            }
-            for (std::uint32_t i = 0; i + 1 < n; ++i)
-                for (std::uint32_t s = 0; s < kSides; ++s) {
-                    const std::uint32_t a = first + i * kSides + s, b = first + i * kSides + (s + 1) % kSides;
-                    tube_.Quad(a, b, b + kSides, a + kSides);
-                }
-            // Close both ends with a point just beyond them.
-            for (const bool tip : {false, true}) {
-                const std::size_t i = tip ? n - 1 : 0;
-                const glm::vec3 out = glm::normalize(bonePoints_[i] - bonePoints_[tip ? n - 2 : 1]);
-                const float r = tip ? skin->tipRadius : skin->radius;
-                const std::uint32_t end = tube_.Add(bonePoints_[i] + out * r * 0.6f, out);
+    for (const SkinnedMeshRenderer* skin : skinRenderers_) {
+        if (!Shown(*skin)) continue;
+        bonePoints_.clear();
+        for (const auto& bone : skin->bones)
+            if (const SceneObject* b = bone.get()) bonePoints_.push_back(b->transform.position());
+        const std::size_t n = bonePoints_.size();
+        if (n < 2) continue;
+        const glm::vec4 color = skin->color.ToVec4();
+        const auto first = static_cast<std::uint32_t>(tube_.vertices.size());
+        glm::vec3 side{0};
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::vec3 along = bonePoints_[std::min(i + 1, n - 1)] - bonePoints_[i == 0 ? 0 : i - 1];
+            const glm::vec3 t = glm::length(along) > 1e-6f ? glm::normalize(along) : glm::vec3(0, 0, 1);
+            // Each ring turns as little as it can from the one before, so the tube does not twist.
+            if (i == 0) side = std::abs(t.y) < 0.9f ? glm::cross(t, glm::vec3(0, 1, 0)) : glm::cross(t, {1, 0, 0});
+            side -= glm::dot(side, t) * t;
+            side = glm::length(side) > 1e-6f ? glm::normalize(side) : glm::normalize(glm::cross(t, {1, 0, 0}));
+            const glm::vec3 up = glm::cross(t, side);
+            const float k = static_cast<float>(i) / static_cast<float>(n - 1);
+            const float r = skin->radius + (skin->tipRadius - skin->radius) * k;
+            for (int s = 0; s < kSides; ++s) {
+                const float a = kTau * static_cast<float>(s) / kSides;
+                const glm::vec3 dir = side * std::cos(a) + up * std::sin(a);
+                tube_.Add(bonePoints_[i] + dir * r, dir);
                 tubeColors_.push_back(color);
-                const auto ring = first + static_cast<std::uint32_t>(i) * kSides;
-                for (std::uint32_t s = 0; s < kSides; ++s) {
-                    // The ring's own normals point sideways; the cap triangle must face along the tube.
-                    const std::uint32_t a = ring + s, b = ring + (s + 1) % kSides;
-                    const glm::vec3 face = glm::cross(tube_.vertices[b].position - tube_.vertices[a].position,
-                                                      tube_.vertices[end].position - tube_.vertices[a].position);
-                    if (glm::dot(face, out) >= 0)
-                        tube_.indices.insert(tube_.indices.end(), {a, b, end});
-                    else
-                        tube_.indices.insert(tube_.indices.end(), {b, a, end});
-                }
             }
-        },
-        false);
+        }
+        for (std::uint32_t i = 0; i + 1 < n; ++i)
+            for (std::uint32_t s = 0; s < kSides; ++s) {
+                const std::uint32_t a = first + i * kSides + s, b = first + i * kSides + (s + 1) % kSides;
+                tube_.Quad(a, b, b + kSides, a + kSides);
+            }
+        // Close both ends with a point just beyond them.
+        for (const bool tip : {false, true}) {
+            const std::size_t i = tip ? n - 1 : 0;
+            const glm::vec3 out = glm::normalize(bonePoints_[i] - bonePoints_[tip ? n - 2 : 1]);
+            const float r = tip ? skin->tipRadius : skin->radius;
+            const std::uint32_t end = tube_.Add(bonePoints_[i] + out * r * 0.6f, out);
+            tubeColors_.push_back(color);
+            const auto ring = first + static_cast<std::uint32_t>(i) * kSides;
+            for (std::uint32_t s = 0; s < kSides; ++s) {
+                // The ring's own normals point sideways; the cap triangle must face along the tube.
+                const std::uint32_t a = ring + s, b = ring + (s + 1) % kSides;
+                const glm::vec3 face = glm::cross(tube_.vertices[b].position - tube_.vertices[a].position,
+                                                  tube_.vertices[end].position - tube_.vertices[a].position);
+                if (glm::dot(face, out) >= 0)
+                    tube_.indices.insert(tube_.indices.end(), {a, b, end});
+                else
+                    tube_.indices.insert(tube_.indices.end(), {b, a, end});
+            }
+        }
+    }
 }
 
 void GlRenderer::DrawTubes(std::size_t identityInstance) {
@@ -831,17 +847,7 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
 void GlRenderer::CollectUi() {
     ui_.clear();
     // Top-level canvases, lowest sortOrder first; a canvas inside another is drawn with its tree.
-    std::vector<const Canvas*>& canvases = canvases_;
-    canvases.clear();
-    engine_.scene().VisitAll(
-        [&](SceneObject& o) {
-            const auto* c = o.GetComponent<Canvas>();
-            if (!c || !c->isLive()) return;
-            for (const Transform* p = o.transform.parent(); p; p = p->parent())
-                if (const auto* outer = p->gameObject().GetComponent<Canvas>(); outer && outer->isLive()) return;
-            canvases.push_back(c);
-        },
-        false);
+    std::vector<const Canvas*>& canvases = canvases_;  // gathered at the frame's start
     // Stable by insertion: a stable sort would take a buffer every frame, and there are few canvases.
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)

@@ -40,6 +40,10 @@ namespace tide {
 
 class Camera;
 class Engine;
+class MeshRenderer;
+class ParticleRenderer;
+class Renderer;
+class SkinnedMeshRenderer;
 class SceneObject;
 
 class GlRenderer final : public EngineSystem {
@@ -122,6 +126,10 @@ private:
     void DrawRun(Primitive p, std::size_t first, std::size_t count);
     void BindInstances(std::size_t first);
     void BuildTubes();
+    // Lists what the frame's passes draw, in scene order, from one walk over the scene.
+    void Gather();
+    // Whether a renderer is drawn this frame.
+    bool Shown(const Renderer& r) const;
     void DrawTubes(std::size_t identityInstance);
     void DrawParticles(const glm::mat4& viewProj, const Pose& pose);
     void CollectUi();
@@ -155,7 +163,10 @@ private:
     unsigned tubeVao_ = 0, tubeVbo_ = 0, tubeColorVbo_ = 0, tubeIbo_ = 0;
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
-    std::vector<const class Canvas*> canvases_;
+    std::vector<const class Canvas*> canvases_;  // top level, live
+    std::vector<const MeshRenderer*> meshRenderers_;
+    std::vector<const ParticleRenderer*> particleRenderers_;
+    std::vector<const SkinnedMeshRenderer*> skinRenderers_;
     struct LaidOutText {
         std::string text;
         bool bold = false, wrap = false;
