@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "GameScene.h"
 #include "platform/log/Log.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
@@ -24,8 +24,6 @@
 #include "platform/render/gl/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Scene.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 
 namespace {
 
@@ -91,15 +89,13 @@ void RenderGameScene(benchmark::State& state) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings("/data", disk);
-    tide::Engine engine;
-    tide::SettingsSystem system(engine, settings);
-    tide::HeadlessDriver driver(engine, 60);
+    bench::GameScene game;
+    tide::Engine& engine = game.engine;
+    tide::HeadlessDriver& driver = game.driver;
     engine.System<tide::RenderSystem>().SetScreenSize(540, 960);
     tide::GlRenderer renderer(engine);
-    if (const auto loaded = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene()); !loaded.ok()) {
-        state.SkipWithError(loaded.Report().c_str());
+    if (const std::string error = game.Load(); !error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     for (int i = 0; i < 60; ++i) {  // the game settles, the buffers reach their size

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "GameScene.h"
 #include "core/GameStateManager.h"
 #include "economy/MainManager.h"
 #include "fish/FishManager.h"
@@ -27,11 +28,8 @@
 #include "inventory/InventoryItemAsset.h"
 #include "inventory/InventorySystem.h"
 #include "platform/log/Log.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/reflect/SceneLibrary.h"
 #include "platform/runtime/Engine.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 #include "progression/OnboardingManager.h"
 
 namespace {
@@ -64,16 +62,12 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(100, std::atoi(argv[++i]));
     }
     tide::Log::SetConsoleEnabled(false);
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings("/data", disk);
-    tide::Engine engine;
-    tide::SettingsSystem system(engine, settings);
-    tide::HeadlessDriver driver(engine, 60);
+    bench::GameScene game;
+    tide::Engine& engine = game.engine;
+    tide::HeadlessDriver& driver = game.driver;
     tide::Scene& scene = engine.scene();
-
-    const tide::SceneLoadResult loaded = tide::SceneFile::Load(RAFT_GAME_SCENE, scene);
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", loaded.Report().c_str());
+    if (const std::string error = game.Load(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     driver.RunFrames(2);
