@@ -176,13 +176,12 @@ auto OnComponentChain(tide::Scene& scene, tide::Component& c, const std::string&
 }  // namespace
 
 tide::SceneObject* FindObject(const tide::Scene& scene, std::string_view path) {
-    if (path.find("/#") == std::string_view::npos) return scene.Find(path);
-    // Walk the segments up to the first index, then on by name or index from there.
     const auto hash = path.find("/#");
+    if (hash == std::string_view::npos) return scene.Find(path);
+    // The roots are reached by name; from the first index on, each segment is a name or an index.
     tide::SceneObject* at = hash == 0 ? nullptr : scene.Find(path.substr(0, hash));
-    if (hash != 0 && !at) return nullptr;
     std::string_view rest = path.substr(hash + 1);
-    while (!rest.empty()) {
+    while (at && !rest.empty()) {
         const auto slash = rest.find('/');
         const std::string_view segment = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
@@ -190,18 +189,14 @@ tide::SceneObject* FindObject(const tide::Scene& scene, std::string_view path) {
         if (segment.size() > 1 && segment.front() == '#') {
             int index = -1;
             const auto [end, ec] = std::from_chars(segment.data() + 1, segment.data() + segment.size(), index);
-            if (ec != std::errc() || end != segment.data() + segment.size() || index < 0) return nullptr;
-            if (!at) return nullptr;  // the roots are reached by name
-            int live = 0;
-            for (int i = 0; i < at->transform.childCount() && !next; ++i) {
+            if (ec != std::errc() || end != segment.data() + segment.size()) return nullptr;
+            for (int i = 0, live = 0; i < at->transform.childCount() && index >= 0 && !next; ++i) {
                 tide::SceneObject& child = at->transform.GetChild(i).gameObject();
                 if (child.IsAlive() && live++ == index) next = &child;
             }
-        } else if (at) {
-            tide::Transform* t = at->transform.Find(segment);
-            next = t ? &t->gameObject() : nullptr;
+        } else if (tide::Transform* t = at->transform.Find(segment)) {
+            next = &t->gameObject();
         }
-        if (!next) return nullptr;
         at = next;
     }
     return at;
