@@ -211,13 +211,13 @@ templates[starter_name] = fish_template(starter_name, "minnow", starter_color, s
                                         False, 1, tag="OnBoardFish", onboarding=True)
 
 # Bubbles: a glassy ball with a bright rim of light; the fish inside are placed by the stack manager.
-templates["Bubble"] = obj("Bubble", [mesh("Sphere", [0.8, 0.95, 1.0, 0.28], "#103040")], scale=0.68,
-                          children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16,
-                                         emission="#808080")])
-templates["BubbleOnPlayer"] = obj("BubbleOnPlayer", [mesh("Sphere", [0.8, 0.95, 1.0, 0.3], "#103040")],
-                                  scale=0.7,
-                                  children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16,
-                                                 emission="#808080")])
+def bubble(name, alpha, scale):
+    return obj(name, [mesh("Sphere", [0.8, 0.95, 1.0, alpha], "#103040")], scale=scale,
+               children=[part("Shine", "Sphere", [1, 1, 1, 0.55], (0.22, 0.25, -0.22), 0.16, emission="#808080")])
+
+
+templates["Bubble"] = bubble("Bubble", 0.28, 0.68)
+templates["BubbleOnPlayer"] = bubble("BubbleOnPlayer", 0.3, 0.7)
 
 # Animation: the player.
 assets["PlayerIdle"] = clip(1.6, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.8, [0, 0.03, 0]), (1.6, [0, 0, 0])]),
