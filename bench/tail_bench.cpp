@@ -96,7 +96,7 @@ public:
     std::size_t objectCount() const { return scene->objectCount(); }
     Census Count() const {
         Census c;
-        const tide::SceneObject& shown = stack->tails.back()->gameObject();
+        const tide::SceneObject& shown = stack->tails.back()->sceneObject();
         shown.VisitTree([&](tide::SceneObject& o) {
             c.bubbles += o.IsAlive() && o.name == "Bubble";
             c.fish += o.IsAlive() && o.GetComponent<raft::ItemObject>() != nullptr;

@@ -191,11 +191,11 @@ tide::SceneObject* FindObject(const tide::Scene& scene, std::string_view path) {
             const auto [end, ec] = std::from_chars(segment.data() + 1, segment.data() + segment.size(), index);
             if (ec != std::errc() || end != segment.data() + segment.size()) return nullptr;
             for (int i = 0, live = 0; i < at->transform.childCount() && index >= 0 && !next; ++i) {
-                tide::SceneObject& child = at->transform.GetChild(i).gameObject();
+                tide::SceneObject& child = at->transform.GetChild(i).sceneObject();
                 if (child.IsAlive() && live++ == index) next = &child;
             }
         } else if (tide::Transform* t = at->transform.Find(segment)) {
-            next = &t->gameObject();
+            next = &t->sceneObject();
         }
         at = next;
     }

@@ -73,7 +73,7 @@ void JoystickControler::ResetJoystick() {
     normalizedDirection = {0.0f, 0.0f};
     Rect(joystick, "joystick").anchoredPosition = {0.0f, 0.0f};
     Rect(joystickBAckground, "joystickBAckground").anchoredPosition = {0.0f, 0.0f};
-    joystickBAckground->gameObject().SetActive(false);
+    joystickBAckground->sceneObject().SetActive(false);
     drag = false;
 }
 
@@ -99,7 +99,7 @@ void JoystickControler::Update() {
             tide::RectTransform& ring = Rect(joystickBAckground, "joystickBAckground");
             parentPosition = ring.ScreenPointToLocal(pointer);
             ring.anchoredPosition = parentPosition;
-            joystickBAckground->gameObject().SetActive(true);
+            joystickBAckground->sceneObject().SetActive(true);
             drag = true;
         }
         Follow(pointer, true, false);

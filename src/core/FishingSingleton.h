@@ -42,10 +42,10 @@ public:
             if (!_instance) {
                 tide::SceneObject& object = scene.CreateObject("(singleton) " + fullName);
                 _instance = &object.AddComponent<T>();
-                object.dontDestroyOnLoad = true;
+                object.keepAcrossLoads = true;
                 singleton_log::Created(fullName, object);
             } else {
-                singleton_log::UsingExisting(_instance->gameObject());
+                singleton_log::UsingExisting(_instance->sceneObject());
             }
         }
         return _instance.get();

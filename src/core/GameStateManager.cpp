@@ -69,7 +69,7 @@ void GameStateManager::SendBubblesToTails() {
             continue;
         }
         auto& jump = bubble->AddComponent<JumpToTarget>();
-        jump.target = tide::Ref<tide::SceneObject>(tail->gameObject());
+        jump.target = tide::Ref<tide::SceneObject>(tail->sceneObject());
         jump.isEnabled = true;
     }
 }

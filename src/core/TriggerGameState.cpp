@@ -7,7 +7,7 @@
 namespace raft {
 
 void TriggerGameState::OnTriggerEnter(tide::Collider& other) {
-    const std::string& name = other.gameObject().name;
+    const std::string& name = other.sceneObject().name;
     if (name == waterColliderName) {
         underwater = true;
         if (!OnCollisionDetected.Empty()) OnCollisionDetected(true);

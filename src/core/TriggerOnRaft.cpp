@@ -7,7 +7,7 @@
 namespace raft {
 
 void TriggerOnRaft::OnTriggerEnter(tide::Collider& other) {
-    if (other.gameObject().name == raftColliderName && !OnRaft.Empty()) OnRaft();
+    if (other.sceneObject().name == raftColliderName && !OnRaft.Empty()) OnRaft();
 }
 
 TIDE_COMPONENT(TriggerOnRaft)

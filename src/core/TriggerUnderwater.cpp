@@ -7,7 +7,7 @@
 namespace raft {
 
 void TriggerUnderwater::OnTriggerEnter(tide::Collider& other) {
-    if (other.gameObject().name == waterColliderName && !Underwater.Empty()) Underwater();
+    if (other.sceneObject().name == waterColliderName && !Underwater.Empty()) Underwater();
 }
 
 TIDE_COMPONENT(TriggerUnderwater)

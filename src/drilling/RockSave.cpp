@@ -22,7 +22,7 @@ void RockSave::SaveState(SaveManager::SavedEntityData& data) {
     std::string hidden = "[";
     const auto& children = transform().children();
     for (std::size_t i = 0; i < children.size(); ++i)
-        if (!children[i]->gameObject().activeSelf()) {
+        if (!children[i]->sceneObject().activeSelf()) {
             if (hidden.size() > 1) hidden += ',';
             hidden += std::to_string(i);
         }
@@ -45,7 +45,7 @@ void RockSave::LoadSavedState(SaveManager::SavedEntityData& data) {
             tide::Log::Warning("{}: skipping saved box {} (the rock has {} boxes)", DebugName(), entry.dump(), count);
             continue;
         }
-        transform().GetChild(*index.value).gameObject().SetActive(false);
+        transform().GetChild(*index.value).sceneObject().SetActive(false);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace raft {
 
 void FishCatcher::OnTriggerEnter(tide::Collider& other) {
-    tide::SceneObject& fish = other.gameObject();
+    tide::SceneObject& fish = other.sceneObject();
     ItemObject* item = fish.GetComponent<ItemObject>();
     if (!item) return;
 

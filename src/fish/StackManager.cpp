@@ -75,33 +75,33 @@ void StackManager::CaptureTails() {
     tailsSet = true;
     for (const tide::Ref<tide::TailChain>& t : tails) {
         TailBones chain;
-        if (const auto* skin = t->gameObject().GetComponentInChildren<tide::SkinnedMeshRenderer>(true)) {
-            chain.bones.emplace_back(skin->gameObject());
+        if (const auto* skin = t->sceneObject().GetComponentInChildren<tide::SkinnedMeshRenderer>(true)) {
+            chain.bones.emplace_back(skin->sceneObject());
             // The renderer's object first, then its active descendants, depth first.
-            skin->gameObject().VisitTree(
+            skin->sceneObject().VisitTree(
                 [&](tide::SceneObject& o) {
-                    if (&o != &skin->gameObject()) chain.bones.emplace_back(o);
+                    if (&o != &skin->sceneObject()) chain.bones.emplace_back(o);
                 },
                 false);
         } else {
             tide::Log::Error("{}: the tail {} has no skinned mesh renderer, so it has no bones to hang bubbles on",
-                             DebugName(), t->gameObject().path());
+                             DebugName(), t->sceneObject().path());
         }
         tailBones.push_back(std::move(chain));
-        t->gameObject().SetActive(false);
+        t->sceneObject().SetActive(false);
     }
 }
 
 void StackManager::ClearTails() {
     for (const tide::Ref<tide::TailChain>& t : tails) {
         if (!t) continue;
-        tide::SceneObject& tail = t->gameObject();
+        tide::SceneObject& tail = t->sceneObject();
         // Each fish sits in a bubble: taking the bubble takes its fish. Only bubbles below the tail go,
         // never the tail itself or what holds it.
         for (ItemObject* item : tail.GetComponentsInChildren<ItemObject>(true)) {
             tide::Transform* holder = item->transform().parent();
-            if (holder && holder != &tail.transform && &item->gameObject() != &tail)
-                tide::Destroy(holder->gameObject());
+            if (holder && holder != &tail.transform && &item->sceneObject() != &tail)
+                tide::Destroy(holder->sceneObject());
         }
         tail.SetActive(false);
     }
@@ -121,7 +121,7 @@ void StackManager::RefreshTail() {
     }
     if (!allBubbles.empty()) allBubbles = {};
     ClearTails();
-    tails[tail]->gameObject().SetActive(true);
+    tails[tail]->sceneObject().SetActive(true);
     for (int i = 0; i < k; ++i) {
         const InventorySystem::AssetAndItem& e = entries[static_cast<std::size_t>(i)];
         tide::SceneObject& bone = *tailBones[tail].bones[static_cast<std::size_t>(i) + 3];

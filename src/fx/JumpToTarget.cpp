@@ -12,7 +12,7 @@ void JumpToTarget::Update() {
     // Decided now: a prefab set while in the air is not shown.
     const bool prefabWasEmpty = !prefab;
     const glm::vec3 end = target->transform.position();
-    jump_ = tide::Tweens().Jump(gameObject(), end, jumpForce, numJumps, jumpDuration);
+    jump_ = tide::Tweens().Jump(sceneObject(), end, jumpForce, numJumps, jumpDuration);
     jump_.OnComplete([self = tide::Ref<JumpToTarget>(this), prefabWasEmpty] {
         if (JumpToTarget* j = self.get()) j->Landed(prefabWasEmpty);
     });
@@ -25,7 +25,7 @@ void JumpToTarget::Landed(bool prefabWasEmpty) {
         else
             tide::Log::Error("{}: the prefab to show on landing was destroyed during the jump", DebugName());
     }
-    tide::Destroy(gameObject());
+    tide::Destroy(sceneObject());
 }
 
 TIDE_COMPONENT(JumpToTarget)

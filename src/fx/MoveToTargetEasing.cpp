@@ -13,7 +13,7 @@ void MoveToTargetEasing::Update() {
     tide::SceneObject* goal = target.get();
     if (!goal) {
         gone_ = true;
-        tide::Destroy(gameObject());
+        tide::Destroy(sceneObject());
         return;
     }
     tide::Transform& t = transform();
@@ -22,7 +22,7 @@ void MoveToTargetEasing::Update() {
     t.SetPosition(p + (to - p) * tide::EaseValue(easing, speed));
     if (glm::distance(t.position(), to) < 0.5f) {
         gone_ = true;
-        tide::Destroy(gameObject());
+        tide::Destroy(sceneObject());
     }
 }
 

@@ -12,7 +12,7 @@ void ScaleAndDestroy::Update() {
     t.SetLocalScale(s - s / scaleDividingBy * tide::Time::deltaTime() * speed);
 }
 
-void ScaleAndDestroy::Destroy() { tide::Destroy(gameObject(), destroyInTime); }
+void ScaleAndDestroy::Destroy() { tide::Destroy(sceneObject(), destroyInTime); }
 
 TIDE_COMPONENT(ScaleAndDestroy)
 

@@ -19,7 +19,7 @@ void ItemObject::AddItem() {
         if (isSpecial) itemAsset->isSpecial = true;
         InventorySystem::Instance->Add(itemAsset);
     }
-    tide::Tweens().Scale(gameObject(), {0, 0, 0}, destroyIn).OnComplete([fish = tide::Ref(&gameObject())] {
+    tide::Tweens().Scale(sceneObject(), {0, 0, 0}, destroyIn).OnComplete([fish = tide::Ref(&sceneObject())] {
         if (fish) tide::Destroy(*fish);
     });
 }

@@ -59,7 +59,7 @@ public:
 
     void Awake() override {
         taskController = GetComponent<TaskController>();
-        if (!taskController) taskController = &gameObject().template AddComponent<TaskController>();
+        if (!taskController) taskController = &sceneObject().template AddComponent<TaskController>();
         OnInit();
     }
     void Start() override {
@@ -125,7 +125,7 @@ public:
 
 private:
     static SavedEntity<T>* Nearest(tide::Component* component) {
-        return component ? component->gameObject().template GetComponentInParent<SavedEntity<T>>(true) : nullptr;
+        return component ? component->sceneObject().template GetComponentInParent<SavedEntity<T>>(true) : nullptr;
     }
 
     tide::Routine PeriodicSave() {

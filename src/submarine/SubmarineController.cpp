@@ -60,7 +60,7 @@ void SubmarineController::OnEnable() {
         rigidbodyC->simulated = true;
     } else if (!missingBodyReported_) {
         missingBodyReported_ = true;
-        tide::Log::Error("{}: no Rigidbody2D on {}; the submarine cannot be steered", DebugName(), gameObject().name);
+        tide::Log::Error("{}: no Rigidbody2D on {}; the submarine cannot be steered", DebugName(), sceneObject().name);
     }
 
     const int level = MainManager::Instance ? MainManager::Instance->speedUpLevel : 0;

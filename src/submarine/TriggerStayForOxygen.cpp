@@ -34,13 +34,13 @@ void TriggerStayForOxygen::SetUnderwater(bool underwater) {
 }
 
 void TriggerStayForOxygen::OnTriggerStay(tide::Collider& other) {
-    const std::string& name = other.gameObject().name;
+    const std::string& name = other.sceneObject().name;
     if (name == algaeName && !hasStarted) refill_ = StartRoutine(GetOxygen());
     if (name == underwaterArea) SetUnderwater(true);
 }
 
 void TriggerStayForOxygen::OnTriggerExit(tide::Collider& other) {
-    const std::string& name = other.gameObject().name;
+    const std::string& name = other.sceneObject().name;
     if (name == algaeName) StopRefill();
     if (name == underwaterArea) SetUnderwater(false);
 }

@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(r.ok()) << r.Report();
         stick = scene().Find("/Hud/Joystick")->GetComponent<JoystickControler>();
         ring = scene().Find("/Hud/Joystick/Ring");
-        knob = ring->transform.Find("Knob")->gameObject().GetComponent<tide::RectTransform>();
+        knob = ring->transform.Find("Knob")->sceneObject().GetComponent<tide::RectTransform>();
         listening = JoystickControler::GetJoystick.Add([this](glm::vec2 d, bool first) {
             heard.push_back({d, first});
         });

@@ -85,7 +85,7 @@ protected:
         playerAnimator = &player.AddComponent<tide::Animator>();
         playerAnimator->controller = PlayerController();
         mover = &player.AddComponent<CharacterControllerMover>();
-        mover->lookObject = &player.transform.GetChild(0).gameObject();
+        mover->lookObject = &player.transform.GetChild(0).sceneObject();
         mover->animator = playerAnimator;
         mover->gravityValue = 0;
 
@@ -177,7 +177,7 @@ TEST_F(GameStateManagerTest, EntryHopsThePileAwayClosesTheGlassAtOnePointOneAndS
     for (std::size_t i = 0; i < 2; ++i) {
         const auto* jump = pile[i]->GetComponent<JumpToTarget>();
         ASSERT_NE(jump, nullptr) << "bubble " << i << " hops off the back";
-        EXPECT_EQ(jump->target.get(), &rig.stack->tails[i]->gameObject());
+        EXPECT_EQ(jump->target.get(), &rig.stack->tails[i]->sceneObject());
         EXPECT_EQ(pile[i]->transform.parent(), nullptr);
     }
 
@@ -335,7 +335,7 @@ TEST_F(ShortTailGameStateTest, APileTallerThanTheTailsSendsTheRestToTheLastTail)
     const std::vector<tide::Ref<tide::SceneObject>> pile = rig.stack->allBubblesOnPlayer;
     AnnounceAtNextStep([] { TriggerUnderwater::Underwater(); });
     ASSERT_NE(pile[2]->GetComponent<JumpToTarget>(), nullptr);
-    EXPECT_EQ(pile[2]->GetComponent<JumpToTarget>()->target.get(), &rig.stack->tails[1]->gameObject());
+    EXPECT_EQ(pile[2]->GetComponent<JumpToTarget>()->target.get(), &rig.stack->tails[1]->sceneObject());
     driver.RunSeconds(1.7f);
     EXPECT_FALSE(pile[2]) << "nothing is left behind on the character";
     EXPECT_EQ(rig.fishParent->transform.childCount(), 0);

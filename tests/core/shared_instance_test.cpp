@@ -47,7 +47,7 @@ TEST_F(SharedInstanceTest, DuplicateDestroysOnlyItsOwnComponent) {
         second->AddComponent<Pile>();
     }
     ASSERT_TRUE(Pile::Instance);
-    EXPECT_EQ(Pile::Instance->gameObject().name, "First") << "the first creation handler wins";
+    EXPECT_EQ(Pile::Instance->sceneObject().name, "First") << "the first creation handler wins";
     EXPECT_EQ(Pile::Instance->awakeWork, 1);
     Frames(1);
     EXPECT_EQ(second->GetComponent<Pile>(), nullptr);
@@ -67,11 +67,11 @@ TEST_F(SharedInstanceTest, FollowOnWorkRunsForTheDuplicateToo) {
 TEST_F(SharedInstanceTest, ADestroyedManagerLeavesAnInstanceThatTestsFalse) {
     auto& p = Make("Pile").AddComponent<Pile>();
     ASSERT_TRUE(Pile::Instance);
-    Destroy(p.gameObject());
+    Destroy(p.sceneObject());
     EXPECT_FALSE(Pile::Instance);
     // A fresh one may register once the old one is gone.
     Make("Pile2").AddComponent<Pile>();
-    EXPECT_EQ(Pile::Instance->gameObject().name, "Pile2");
+    EXPECT_EQ(Pile::Instance->sceneObject().name, "Pile2");
 }
 
 class Gadget : public FishingSingleton<Gadget> {};
@@ -84,7 +84,7 @@ protected:
 TEST_F(FishingSingletonTest, CreatesOneObjectThatSurvivesASceneLoad) {
     Gadget* g = Gadget::Instance();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->gameObject().name, "(singleton) raft::{anonymous}::Gadget");
+    EXPECT_EQ(g->sceneObject().name, "(singleton) raft::{anonymous}::Gadget");
     EXPECT_EQ(log.Count(LogLevel::Info, "[Singleton] An instance of raft::{anonymous}::Gadget is needed in the scene, so '"), 1);
     engine.LoadScene([](tide::Scene& s) { s.CreateObject("Level"); });
     EXPECT_EQ(Gadget::Instance(), g);

@@ -15,13 +15,13 @@ RockSave& BuildRock(GameRun& run, bool keepLastHidden) {
     tide::SceneObject& rock = s.CreateObject("Rock");
     rock.AddComponent<SaveManager::SavedEntityImplementation>().id = "rock-1";
     for (int i = 0; i < 4; ++i) s.CreateObject("Box" + std::to_string(i), &rock);
-    if (keepLastHidden) rock.transform.GetChild(3).gameObject().SetActive(false);
+    if (keepLastHidden) rock.transform.GetChild(3).sceneObject().SetActive(false);
     return rock.AddComponent<RockSave>();
 }
 
 std::vector<bool> Boxes(RockSave& r) {
     std::vector<bool> shown;
-    for (const tide::Transform* t : r.transform().children()) shown.push_back(t->gameObject().activeSelf());
+    for (const tide::Transform* t : r.transform().children()) shown.push_back(t->sceneObject().activeSelf());
     return shown;
 }
 
@@ -31,7 +31,7 @@ TEST(RockSaveTest, OpenedBoxesStayOpenAfterARestart) {
         GameRun run(disk);
         RockSave& rock = BuildRock(run, true);
         run.driver.RunFrames(1);
-        rock.transform().GetChild(0).gameObject().SetActive(false);
+        rock.transform().GetChild(0).sceneObject().SetActive(false);
         rock.Save();
         run.SettleSaves();
         EXPECT_NE(run.Stored().find(R"("rock":"[0,3]")"), std::string::npos) << run.Stored();

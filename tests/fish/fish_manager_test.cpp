@@ -63,7 +63,7 @@ protected:
     int Count(int layer, const std::string& prefix = "") const {
         int n = 0;
         for (const tide::Transform* c : parents[static_cast<std::size_t>(layer)]->transform.children())
-            if (c->gameObject().name.starts_with(prefix) && c->gameObject().IsAlive()) ++n;
+            if (c->sceneObject().name.starts_with(prefix) && c->sceneObject().IsAlive()) ++n;
         return n;
     }
     // Past the first frame (which stocks layer 0 from stage 1 on), stocking `layer` afresh.
@@ -109,7 +109,7 @@ TEST_F(FishManagerTest, APassMakesOneFishPerEntryAtTheRateThenWaitsOneMorePeriod
     }
     EXPECT_EQ(m->commonfishCurrently[1], 4);
     for (const tide::Transform* c : parents[1]->transform.children()) {
-        const auto* swim = c->gameObject().GetComponent<FishSwimming>();
+        const auto* swim = c->sceneObject().GetComponent<FishSwimming>();
         ASSERT_NE(swim, nullptr) << "stocked fish swim";
         EXPECT_EQ(swim->min, glm::vec2(-5, -12));
         EXPECT_EQ(swim->max, glm::vec2(5, -8));
@@ -147,7 +147,7 @@ TEST_P(FishManagerStageTest, SpecialFishComeOnlyFromStageThreeAndAtMostTheMaximu
     m->SetSpecialfishCount();
     driver.RunSeconds(1.0f);
     EXPECT_EQ(Special(1), 3) << "a catch makes room for one more";
-    ASSERT_NE(parents[1]->transform.children().back()->gameObject().GetComponent<FishSwimming>(), nullptr);
+    ASSERT_NE(parents[1]->transform.children().back()->sceneObject().GetComponent<FishSwimming>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FishManagerStageTest, ::testing::Values(1, 2, 3, 4));
@@ -197,7 +197,7 @@ TEST_F(FishManagerTest, ABatchSpawnMakesUncountedStillFishAndStartsTheSpecialTim
     EXPECT_EQ(Common(1), 8) << "two of each of the four templates; the empty entry is skipped";
     EXPECT_EQ(m->commonfishCurrently[1], 1) << "the onboarding fish only";
     for (const tide::Transform* c : parents[1]->transform.children())
-        EXPECT_EQ(c->gameObject().GetComponent<FishSwimming>(), nullptr);
+        EXPECT_EQ(c->sceneObject().GetComponent<FishSwimming>(), nullptr);
     EXPECT_EQ(Special(1), 0);
     driver.RunSeconds(1.0f);
     EXPECT_EQ(Special(1), 1) << "the timer's first special fish after one second";

@@ -151,14 +151,14 @@ struct StackRig {
     std::vector<int> ShownTails() const {
         std::vector<int> shown;
         for (std::size_t i = 0; i < stack->tails.size(); ++i)
-            if (stack->tails[i]->gameObject().activeSelf()) shown.push_back(static_cast<int>(i));
+            if (stack->tails[i]->sceneObject().activeSelf()) shown.push_back(static_cast<int>(i));
         return shown;
     }
     // Names of the fish in a bubble.
     static std::vector<std::string> FishIn(const tide::SceneObject& bubble) {
         std::vector<std::string> names;
         for (const tide::Transform* c : bubble.transform.children())
-            if (c->gameObject().IsAlive()) names.push_back(c->gameObject().name);
+            if (c->sceneObject().IsAlive()) names.push_back(c->sceneObject().name);
         return names;
     }
 };

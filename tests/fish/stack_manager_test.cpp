@@ -19,7 +19,7 @@ protected:
     tide::SceneObject* BubbleOn(int tail, int bone) {
         const auto& bones = stack.tailBones.at(static_cast<std::size_t>(tail)).bones;
         for (const tide::Transform* c : bones.at(static_cast<std::size_t>(bone))->transform.children())
-            if (c->gameObject().IsAlive() && c->gameObject().name == "Bubble") return &c->gameObject();
+            if (c->sceneObject().IsAlive() && c->sceneObject().name == "Bubble") return &c->sceneObject();
         return nullptr;
     }
     static const ItemObject* FirstItem(const tide::SceneObject& bubble) {
@@ -28,7 +28,7 @@ protected:
     int LiveBubblesUnderTails() {
         int n = 0;
         for (const auto& t : stack.tails)
-            t->gameObject().VisitTree([&](tide::SceneObject& o) { n += o.IsAlive() && o.name == "Bubble"; });
+            t->sceneObject().VisitTree([&](tide::SceneObject& o) { n += o.IsAlive() && o.name == "Bubble"; });
         return n;
     }
 };
@@ -62,7 +62,7 @@ TEST_F(StackManagerTest, NoTailShowsUntilEveryTailHasItsBonesThenEachCatchRebuil
         EXPECT_EQ(StackRig::FishIn(*b), expected[static_cast<std::size_t>(i)].second);
         EXPECT_EQ(stack.allBubbles.at(static_cast<std::size_t>(i)).get(), b);
         for (const tide::Transform* f : b->transform.children()) {
-            EXPECT_FALSE(f->gameObject().GetComponent<tide::BoxCollider>()->enabled()) << "a copy catches nothing";
+            EXPECT_FALSE(f->sceneObject().GetComponent<tide::BoxCollider>()->enabled()) << "a copy catches nothing";
             EXPECT_LE(glm::length(f->localPosition()), stack.bubbleRadius + 1e-5f);
         }
     }

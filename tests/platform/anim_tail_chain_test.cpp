@@ -40,7 +40,7 @@ TEST_F(TailChainTest, GeneratesOnItsFirstFrameAChainTheRendererListsInHierarchyO
     EXPECT_EQ(skin, tail.skin());
     // The renderer's object and its descendants, depth first: exactly the bones, in order.
     std::vector<SceneObject*> tree;
-    skin->gameObject().VisitTree([&](SceneObject& o) { tree.push_back(&o); }, false);
+    skin->sceneObject().VisitTree([&](SceneObject& o) { tree.push_back(&o); }, false);
     ASSERT_EQ(tree.size(), 6u);
     ASSERT_EQ(skin->bones.size(), 6u);
     for (std::size_t i = 0; i < tree.size(); ++i) {

@@ -24,7 +24,7 @@ class Plain : public Component {};
 class LateChild : public Component {
 public:
     static inline Ref<SceneObject> made;
-    void OnDestroy() override { made = scene().CreateObject("Late", &gameObject()); }
+    void OnDestroy() override { made = scene().CreateObject("Late", &sceneObject()); }
 };
 
 // What dereferencing a dead Ref says.

@@ -26,7 +26,7 @@ public:
 
 protected:
     virtual const char* Label() const { return ""; }
-    void Note(const char* handler) { g_calls.push_back(gameObject().name + Label() + ":" + handler); }
+    void Note(const char* handler) { g_calls.push_back(sceneObject().name + Label() + ":" + handler); }
 };
 
 class EarlyProbe : public Probe {

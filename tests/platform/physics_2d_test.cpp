@@ -31,7 +31,7 @@ public:
 
 private:
     void Note(const char* what, const Collision2D& c) {
-        g_events.push_back(gameObject().name + " " + what + " " + c.gameObject().name + "(" + c.tag() + ")");
+        g_events.push_back(sceneObject().name + " " + what + " " + c.sceneObject().name + "(" + c.tag() + ")");
     }
 };
 

@@ -67,7 +67,7 @@ TEST_F(PhysicsControllerTest, WalksOffAnEdgeFallsUnderGravityAndLandsGrounded) {
     Block("Raft", -5, 5, 0);
     Block("Seabed", 5, 40, -3);
     CharacterController& c = Capsule({3, 0.05f, 0});
-    auto& w = c.gameObject().AddComponent<Walker>();
+    auto& w = c.sceneObject().AddComponent<Walker>();
     Frames(10);
     EXPECT_TRUE(c.isGrounded());
     const float standing = c.transform().position().y;
@@ -102,7 +102,7 @@ TEST_F(PhysicsControllerTest, WalksOffAnEdgeFallsUnderGravityAndLandsGrounded) {
     EXPECT_GT(w.velocityY, 2 * kGravity * kFrame) << "the vertical velocity was zeroed on landing";
     ASSERT_FALSE(w.hits.empty());
     const ControllerHit& last = w.hits.back();
-    EXPECT_EQ(last.gameObject().name, "Seabed");
+    EXPECT_EQ(last.sceneObject().name, "Seabed");
     EXPECT_NEAR(last.point.y, -3, 1e-2);
     EXPECT_NEAR(glm::distance(last.normal, glm::vec3(0, 1, 0)), 0, 1e-3);
     EXPECT_EQ(last.controller, &c);
@@ -189,7 +189,7 @@ TEST_P(PhysicsControllerObstacleTest, ClimbsWhatTheStepOffsetAndSlopeLimitAllow)
         ramp.AddComponent<BoxCollider>().size = {20, 1, 20};
     }
     CharacterController& c = Capsule({0, 0.05f, 0});
-    auto& w = c.gameObject().AddComponent<Walker>();
+    auto& w = c.sceneObject().AddComponent<Walker>();
     Frames(5);
     w.direction = {1, 0, 0};
     Frames(150);  // five units' walk

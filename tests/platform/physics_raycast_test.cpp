@@ -27,7 +27,7 @@ TEST_F(PhysicsRaycastTest, HitGivesColliderPointNormalAndDistance) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({1, 5, 2}, {0, -2, 0}, 10, hit)) << "the direction need not be a unit vector";
     EXPECT_EQ(hit.collider, &floor);
-    EXPECT_EQ(hit.gameObject().name, "Floor");
+    EXPECT_EQ(hit.sceneObject().name, "Floor");
     EXPECT_NEAR(hit.distance, 5, 1e-4);
     EXPECT_NEAR(glm::distance(hit.point, glm::vec3(1, 0, 2)), 0, 1e-4);
     EXPECT_NEAR(glm::distance(hit.normal, glm::vec3(0, 1, 0)), 0, 1e-4);
@@ -48,11 +48,11 @@ TEST_F(PhysicsRaycastTest, UnlimitedRayReachesAnythingAndTakesTheNearest) {
     near.AddComponent<SphereCollider>().radius = 1;
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 2, 0}, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.gameObject().name, "Near");
+    EXPECT_EQ(hit.sceneObject().name, "Near");
     EXPECT_NEAR(hit.distance, 2999, 1e-2);
     near.GetComponent<SphereCollider>()->SetEnabled(false);
     ASSERT_TRUE(Physics::Raycast({0, 2, 0}, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.gameObject().name, "Far");
+    EXPECT_EQ(hit.sceneObject().name, "Far");
 }
 
 TEST_F(PhysicsRaycastTest, SeesTransformsAsTheyAreNowWithParentsScaleAndRotation) {
@@ -85,15 +85,15 @@ TEST_F(PhysicsRaycastTest, IgnoresWhatItStartsInAndTriggersUnlessAsked) {
 
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 6, 0}, {0, -1, 0}, hit)) << "from inside the body";
-    EXPECT_EQ(hit.gameObject().name, "Floor");
+    EXPECT_EQ(hit.sceneObject().name, "Floor");
     ASSERT_TRUE(Physics::Raycast({0, 6, 0}, {0, -1, 0}, Physics::kInfinity, hit, QueryTriggers::Collide));
-    EXPECT_EQ(hit.gameObject().name, "Zone");
+    EXPECT_EQ(hit.sceneObject().name, "Zone");
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3);
 }
 
 TEST_F(PhysicsRaycastTest, DestroyedColliderIsMissedAtOnce) {
     BoxCollider& floor = Floor();
-    Destroy(floor.gameObject());
+    Destroy(floor.sceneObject());
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
 }

@@ -39,10 +39,10 @@ TEST_F(PhysicsSceneFileTest, FieldsLoadByTheirNames) {
 
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, Physics::kInfinity, hit, QueryTriggers::Collide));
-    EXPECT_EQ(hit.gameObject().name, "Player");
+    EXPECT_EQ(hit.sceneObject().name, "Player");
     EXPECT_NEAR(hit.point.y, 1.8f, 1e-3) << "the capsule's top, from height and center";
     ASSERT_TRUE(Physics::Raycast({5, 10, 0}, {0, -1, 0}, Physics::kInfinity, hit, QueryTriggers::Collide));
-    EXPECT_EQ(hit.gameObject().name, "Water");
+    EXPECT_EQ(hit.sceneObject().name, "Water");
     EXPECT_NEAR(hit.point.y, -3, 1e-3);
     EXPECT_FALSE(Physics::Raycast({5, 10, 0}, {0, -1, 0}, hit)) << "a trigger unless asked";
     EXPECT_EQ(engine.System<PhysicsWorld3D>().colliderCount(), 3u) << "the disabled rope stays out";

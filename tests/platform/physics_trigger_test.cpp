@@ -28,7 +28,7 @@ public:
     void OnTriggerExit(Collider& c) override { Note("exit", c); }
 
 private:
-    void Note(const char* what, Collider& c) { g_events.push_back(gameObject().name + " " + what + " " + c.gameObject().name); }
+    void Note(const char* what, Collider& c) { g_events.push_back(sceneObject().name + " " + what + " " + c.sceneObject().name); }
 };
 
 class PhysicsTriggerTest : public test::EngineTest {
@@ -248,7 +248,7 @@ class Catcher : public Behaviour {
 public:
     void OnTriggerEnter(Collider& c) override {
         c.SetEnabled(false);
-        if (c.gameObject().CompareTag("Doomed")) Destroy(c.gameObject());
+        if (c.sceneObject().CompareTag("Doomed")) Destroy(c.sceneObject());
     }
 };
 

@@ -94,9 +94,9 @@ public:
     bool sawTarget = false;
     void Awake() override {
         sawTarget = static_cast<bool>(target);
-        g_events.push_back(gameObject().name + ":RfSpawner:Awake");
+        g_events.push_back(sceneObject().name + ":RfSpawner:Awake");
     }
-    void Start() override { g_events.push_back(gameObject().name + ":RfSpawner:Start"); }
+    void Start() override { g_events.push_back(sceneObject().name + ":RfSpawner:Start"); }
 
     template <class B>
     static void Describe(B& b) {
@@ -127,7 +127,7 @@ class RfEarly : public Behaviour {
 public:
     static constexpr int ExecutionOrder = -500;
     Ref<SceneObject> buddy;
-    void Awake() override { g_events.push_back(gameObject().name + ":RfEarly:Awake"); }
+    void Awake() override { g_events.push_back(sceneObject().name + ":RfEarly:Awake"); }
     template <class B>
     static void Describe(B& b) {
         b.Field("buddy", &RfEarly::buddy);

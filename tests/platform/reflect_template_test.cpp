@@ -74,7 +74,7 @@ TEST_F(TemplateTest, TemplateIsInspectableButOutsideTheScene) {
     ASSERT_NE(root.GetComponent<RfSpawner>(), nullptr);
     EXPECT_EQ(root.GetComponent<RfSpawner>()->count, 2);
     ASSERT_NE(root.transform.Find("Body"), nullptr);
-    EXPECT_EQ(root.GetComponent<RfSpawner>()->target.get(), &root.transform.Find("Body")->gameObject());
+    EXPECT_EQ(root.GetComponent<RfSpawner>()->target.get(), &root.transform.Find("Body")->sceneObject());
     EXPECT_EQ(scene().library->FindAsset<RfFishAsset>("tuna")->prefab, tuna);
     // It reads like a root object of its own, awake or not.
     EXPECT_EQ(root.transform.parent(), nullptr);
@@ -100,9 +100,9 @@ TEST_F(TemplateTest, CopyPointsInnerReferencesIntoItselfAndKeepsOuterOnes) {
     for (SceneObject* copy : {&a, &b}) {
         const RfSpawner& s = *copy->GetComponent<RfSpawner>();
         EXPECT_TRUE(s.sawTarget);
-        EXPECT_EQ(s.target.get(), &copy->transform.Find("Body")->gameObject());
+        EXPECT_EQ(s.target.get(), &copy->transform.Find("Body")->sceneObject());
         EXPECT_EQ(s.catcher.get(), copy->GetComponent<RfCatcher>());
-        EXPECT_EQ(copy->GetComponent<RfCatcher>()->vfx.get(), &copy->transform.Find("Body/Fin")->gameObject());
+        EXPECT_EQ(copy->GetComponent<RfCatcher>()->vfx.get(), &copy->transform.Find("Body/Fin")->sceneObject());
         EXPECT_EQ(s.layers.at(0).area.get(), scene().Find("/Sea")) << "outer references stay";
         EXPECT_EQ(copy->GetComponent<RfEarly>()->buddy.get(), &pond);
         EXPECT_FALSE(copy->GetComponent<RfEarly>()->enabled());
@@ -119,7 +119,7 @@ TEST_F(TemplateTest, CopyPointsInnerReferencesIntoItselfAndKeepsOuterOnes) {
     a.GetComponent<RfSpawner>()->count = 9;
     SceneObject& c = Instantiate(a);
     EXPECT_EQ(c.GetComponent<RfSpawner>()->count, 9);
-    EXPECT_EQ(c.GetComponent<RfSpawner>()->target.get(), &c.transform.Find("Body")->gameObject());
+    EXPECT_EQ(c.GetComponent<RfSpawner>()->target.get(), &c.transform.Find("Body")->sceneObject());
     EXPECT_EQ(c.transform.parent(), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
@@ -150,12 +150,12 @@ TEST_F(TemplateTest, TemplatesBuiltInCodeAndFromObjects) {
     EXPECT_TRUE(g_events.empty());
 
     SceneObject& copy = Instantiate(*coin);
-    EXPECT_EQ(copy.GetComponent<RfSpawner>()->target.get(), &copy.transform.Find("Body")->gameObject());
+    EXPECT_EQ(copy.GetComponent<RfSpawner>()->target.get(), &copy.transform.Find("Body")->sceneObject());
 
     std::shared_ptr<Template> again = Template::FromObject(copy, "Coin2");
     EXPECT_EQ(again->root().name, "Coin");
     EXPECT_EQ(again->root().GetComponent<RfSpawner>()->target.get(),
-              &again->root().transform.Find("Body")->gameObject());
+              &again->root().transform.Find("Body")->sceneObject());
     EXPECT_EQ(g_events, std::vector<std::string>{"Coin:RfSpawner:Awake"}) << "only the scene copy woke";
 }
 
@@ -170,10 +170,10 @@ TEST_F(TemplateTest, ReferencesInListsOfRecordsAndCopiesMadeWhileACopyWakes) {
     SceneObject& second = Instantiate(*egg);
     for (SceneObject* copy : {&first, &second}) {
         ASSERT_EQ(copy->transform.childCount(), 1);
-        SceneObject& hatched = copy->transform.GetChild(0).gameObject();
+        SceneObject& hatched = copy->transform.GetChild(0).sceneObject();
         const std::vector<RtPost>& posts = hatched.GetComponent<RtRoute>()->posts;
         ASSERT_EQ(posts.size(), 2u);
-        EXPECT_EQ(posts[0].at.get(), &hatched.transform.Find("Beak")->gameObject()) << "inner, inside a list";
+        EXPECT_EQ(posts[0].at.get(), &hatched.transform.Find("Beak")->sceneObject()) << "inner, inside a list";
         EXPECT_EQ(posts[1].at.get(), scene().Find("/Sea")) << "outer";
         EXPECT_EQ(posts[1].n, 2);
     }

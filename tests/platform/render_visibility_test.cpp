@@ -31,12 +31,12 @@ TEST_F(VisibilityTest, MostRecentlyActivatedLiveCameraGivesTheView) {
     SceneObject* c;
     {
         Scene::Batch load(scene());
-        a = &AddCamera("A").gameObject();
-        b = &AddCamera("B").gameObject();
-        c = &AddCamera("C").gameObject();
+        a = &AddCamera("A").sceneObject();
+        b = &AddCamera("B").sceneObject();
+        c = &AddCamera("C").sceneObject();
         c->SetActive(false);
     }
-    auto view = [] { return Camera::Main() ? Camera::Main()->gameObject().name : std::string("none"); };
+    auto view = [] { return Camera::Main() ? Camera::Main()->sceneObject().name : std::string("none"); };
     EXPECT_EQ(view(), "B") << "of the cameras loaded active, the last one";
     c->SetActive(true);
     EXPECT_EQ(view(), "C");
@@ -80,7 +80,7 @@ TEST_F(VisibilityTest, FrustumTestAgainstTheViewCamera) {
     ahead.SetEnabled(false);
     EXPECT_FALSE(ahead.isVisible());
     ahead.SetEnabled(true);
-    ahead.gameObject().SetActive(false);
+    ahead.sceneObject().SetActive(false);
     EXPECT_FALSE(ahead.isVisible());
 }
 
@@ -88,12 +88,12 @@ TEST_F(VisibilityTest, SwitchingTheViewChangesWhatIsSeenAtOnce) {
     Camera& raft = AddCamera("Raft");
     Camera& sea = AddCamera("Sea");
     sea.transform().SetPosition({0, -50, 0});
-    sea.gameObject().SetActive(false);
+    sea.sceneObject().SetActive(false);
     MeshRenderer& fish = Box("Fish", {0, -50, 10});
     EXPECT_FALSE(fish.isVisible());
-    sea.gameObject().SetActive(true);
+    sea.sceneObject().SetActive(true);
     EXPECT_TRUE(fish.isVisible());
-    raft.gameObject().SetActive(false);
+    raft.sceneObject().SetActive(false);
     EXPECT_TRUE(fish.isVisible());
     sea.transform().SetForward({0, 0, -1});
     EXPECT_FALSE(fish.isVisible()) << "the camera turned away within the frame";
@@ -148,7 +148,7 @@ TEST_F(VisibilityTest, DestroyingTheViewHandsItOnThoughNobodyAskedBeforeTheFree)
     back.transform().SetForward({0, 0, -1});
     MeshRenderer& ahead = Box("Ahead", {0, 0, 10});
     EXPECT_FALSE(ahead.isVisible()) << "the last camera made gives the view";
-    Destroy(back.gameObject());
+    Destroy(back.sceneObject());
     Frames(1);  // frees the camera, unasked in between
     EXPECT_EQ(Camera::Main(), &front);
     EXPECT_TRUE(ahead.isVisible());

@@ -51,7 +51,7 @@ public:
     Routine Faulty() {
         co_await NextFrame{};
         Ref<Component> dead;
-        dead->gameObject();  // throws: never set
+        dead->sceneObject();  // throws: never set
         finished = true;
     }
     Routine Named() {
@@ -128,7 +128,7 @@ TEST_F(RoutineTest, StopByHandleAndByDestroy) {
     b.StartRoutine(b.Ticker());
     a.StopRoutine(ha);
     a.StopRoutine(ha);  // stale handles are harmless
-    Destroy(b.gameObject());
+    Destroy(b.sceneObject());
     Frames(3);
     EXPECT_EQ(a.ticks, 1);
     EXPECT_EQ(engine.scheduler().routineCount(), 0u);
@@ -145,7 +145,7 @@ TEST_F(RoutineTest, NestedRoutinesRunInlineAndEndWithTheirParent) {
 
     auto& v = Make("V").AddComponent<Waiter>();
     v.StartRoutine(v.Parent());
-    Destroy(v.gameObject());
+    Destroy(v.sceneObject());
     driver.RunSeconds(2);  // the child's pending wait must not resume into freed frames
     EXPECT_EQ(engine.scheduler().routineCount(), 0u);
 }

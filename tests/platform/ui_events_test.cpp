@@ -34,7 +34,7 @@ public:
     void OnPointerDown(const PointerEvent& e) override {
         Note("down", e);
         if (throwOnDown) throw ContentError("recorder refuses");
-        if (destroySelfOnDown) Destroy(gameObject());
+        if (destroySelfOnDown) Destroy(sceneObject());
     }
     void OnPointerUp(const PointerEvent& e) override { Note("up", e); }
     void OnPointerClick(const PointerEvent& e) override { Note("click", e); }
@@ -44,7 +44,7 @@ public:
 
 private:
     void Note(const std::string& what, const PointerEvent& e) {
-        g_log.push_back(gameObject().name + ":" + what);
+        g_log.push_back(sceneObject().name + ":" + what);
         last = e;
     }
 };

@@ -87,7 +87,7 @@ TEST_F(UiLayoutTest, AnchorsAndPivotPlaceElementsAtTwoScreenSizes) {
     auto& bar = Element("Bar", nullptr, {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {-100, 200});
     auto& box = Element("Box", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 20}, {200, 100});
     // Inside the bar, through an object that has no rectangle of its own: a dot in the bar's top-left corner.
-    SceneObject& holder = Make("Holder", &bar.gameObject());
+    SceneObject& holder = Make("Holder", &bar.sceneObject());
     auto& dot = Element("Dot", &holder, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {50, 50});
 
     struct Case {
@@ -154,22 +154,22 @@ TEST_F(UiLayoutTest, ScreenPointsConvertToLocalCoordinatesFromThePivot) {
 
 TEST_F(UiLayoutTest, HorizontalGroupSharesItsRoomAndSkipsInactiveCells) {
     auto& bar = Box("Bar", nullptr, {40, 900}, {1000, 120});
-    auto& group = bar.gameObject().AddComponent<HorizontalLayoutGroup>();
+    auto& group = bar.sceneObject().AddComponent<HorizontalLayoutGroup>();
     group.padding = {10, 30, 5, 15};  // content: x 50..1010, y 915..1015
     group.spacing = 30;
     group.controlChildWidth = true;
     group.controlChildHeight = true;
-    auto& a = Box("A", &bar.gameObject(), {999, 999}, {1, 1});  // own placement is ignored
-    auto& hidden = Box("Hidden", &bar.gameObject(), {0, 0}, {10, 10});
-    auto& b = Box("B", &bar.gameObject(), {0, 0}, {10, 10});
-    auto& c = Box("C", &bar.gameObject(), {0, 0}, {10, 10});
-    hidden.gameObject().SetActive(false);
+    auto& a = Box("A", &bar.sceneObject(), {999, 999}, {1, 1});  // own placement is ignored
+    auto& hidden = Box("Hidden", &bar.sceneObject(), {0, 0}, {10, 10});
+    auto& b = Box("B", &bar.sceneObject(), {0, 0}, {10, 10});
+    auto& c = Box("C", &bar.sceneObject(), {0, 0}, {10, 10});
+    hidden.sceneObject().SetActive(false);
 
     ExpectNear(a.CanvasRect(), {{50, 915}, {350, 1015}}, "A");
     ExpectNear(b.CanvasRect(), {{380, 915}, {680, 1015}}, "B");
     ExpectNear(c.CanvasRect(), {{710, 915}, {1010, 1015}}, "C");
 
-    hidden.gameObject().SetActive(true);  // four cells now share the room
+    hidden.sceneObject().SetActive(true);  // four cells now share the room
     ExpectNear(c.CanvasRect(), {{792.5f, 915}, {1010, 1015}}, "C of four");
 
     group.SetEnabled(false);  // anchors are back in charge
@@ -178,10 +178,10 @@ TEST_F(UiLayoutTest, HorizontalGroupSharesItsRoomAndSkipsInactiveCells) {
 
 TEST_F(UiLayoutTest, VerticalGroupRunsTopDownAtItsAlignment) {
     auto& column = Box("Column", nullptr, {0, 0}, {400, 1000});
-    auto& group = column.gameObject().AddComponent<VerticalLayoutGroup>();
+    auto& group = column.sceneObject().AddComponent<VerticalLayoutGroup>();
     group.spacing = 50;
-    auto& first = Box("First", &column.gameObject(), {0, 0}, {100, 200});
-    auto& second = Box("Second", &column.gameObject(), {0, 0}, {300, 100});
+    auto& first = Box("First", &column.sceneObject(), {0, 0}, {100, 200});
+    auto& second = Box("Second", &column.sceneObject(), {0, 0}, {300, 100});
 
     group.childAlignment = Alignment::UpperCenter;
     ExpectNear(first.CanvasRect(), {{150, 800}, {250, 1000}}, "first, upper centre");

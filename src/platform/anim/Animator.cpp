@@ -206,7 +206,7 @@ void Animator::Bindings(const AssetRef<AnimationClip>& clip) {
         const std::string& path = clip->curves[i].path;
         Transform* t = path.empty() ? &transform() : transform().Find(path);
         if (t)
-            targets_[i] = Ref<SceneObject>(&t->gameObject());
+            targets_[i] = Ref<SceneObject>(&t->sceneObject());
         else
             WarnOnce("path:" + path, fmt::format("clip '{}' animates '{}', which is not below the animator; that curve "
                                                  "is skipped",

@@ -49,7 +49,7 @@ void TailChain::Generate() {
     const glm::vec3 step = (len > 1e-6f && std::isfinite(len) ? direction / len : glm::vec3(0, 0, -1)) * spacing;
 
     Scene& s = scene();
-    SceneObject& first = s.CreateObject("TailBones", &gameObject());
+    SceneObject& first = s.CreateObject("TailBones", &sceneObject());
     bones_.clear();
     bones_.emplace_back(&first);
     SceneObject* parent = &first;

@@ -13,12 +13,12 @@
 
 namespace tide {
 
-SceneObject& ControllerHit::gameObject() const {
+SceneObject& ControllerHit::sceneObject() const {
     if (!collider) throw NullRefError("this ControllerHit holds no collider");
-    return collider->gameObject();
+    return collider->sceneObject();
 }
 
-Transform& ControllerHit::transform() const { return gameObject().transform; }
+Transform& ControllerHit::transform() const { return sceneObject().transform; }
 
 class CharacterController::Space final : public CapsuleMover::Space {
 public:
@@ -94,7 +94,7 @@ void CharacterController::DeliverHits(const glm::vec3& motion) {
         hits_.push_back({Ref<Collider>(static_cast<Collider*>(c.object->getUserPointer())), c.point, c.normal});
     const float length = glm::length(motion);
     const glm::vec3 direction = length > 0 ? motion / length : glm::vec3(0);
-    SceneObject& o = gameObject();
+    SceneObject& o = sceneObject();
     for (std::size_t h = 0; h < hits_.size(); ++h) {
         Collider* other = hits_[h].collider.get();
         if (!other) continue;

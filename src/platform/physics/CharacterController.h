@@ -29,7 +29,7 @@ struct ControllerHit {
     glm::vec3 moveDirection{0};  // unit direction of the Move
     float moveLength = 0;        // length of the Move's motion
 
-    SceneObject& gameObject() const;
+    SceneObject& sceneObject() const;
     Transform& transform() const;
 };
 

@@ -31,14 +31,14 @@ glm::vec2 Rotate(const glm::vec2& v, float angle) {
 
 }  // namespace
 
-SceneObject& Collision2D::gameObject() const {
+SceneObject& Collision2D::sceneObject() const {
     if (!collider) throw NullRefError("this Collision2D holds no collider");
-    return collider->gameObject();
+    return collider->sceneObject();
 }
 
-Transform& Collision2D::transform() const { return gameObject().transform; }
+Transform& Collision2D::transform() const { return sceneObject().transform; }
 
-const std::string& Collision2D::tag() const { return gameObject().tag; }
+const std::string& Collision2D::tag() const { return sceneObject().tag; }
 
 Collider2D::~Collider2D() {
     if (world_) world_->ForgetCollider(*this);
@@ -66,7 +66,7 @@ void Collider2D::SyncBefore(uint32_t bodiesVersion) {
     // The nearest live body on this object or above it.
     Rigidbody2D* body = nullptr;
     for (const Transform* at = &t; at && !body; at = at->parent())
-        for (const auto& c : at->gameObject().components())
+        for (const auto& c : at->sceneObject().components())
             if (auto* r = dynamic_cast<Rigidbody2D*>(c.get()); r && r->IsAlive() && r->world_ == world_ && r->inWorld()) {
                 body = r;
                 break;
@@ -84,7 +84,7 @@ void Collider2D::SyncBefore(uint32_t bodiesVersion) {
     const glm::vec3 s3 = t.lossyScale();
     const glm::vec2 scale(s3.x, s3.y);
     if (body != body_ || scale != builtScale_) rebuild = true;
-    if (body && !rebuild && &body->gameObject() != &gameObject()) {
+    if (body && !rebuild && &body->sceneObject() != &sceneObject()) {
         // On a child of the body: the fixture holds where the child sits within the body.
         const b2Transform& bt = body->body_->GetTransform();
         const glm::vec2 place = Rotate(glm::vec2(p.x - bt.p.x, p.y - bt.p.y), -bt.q.GetAngle());
@@ -131,7 +131,7 @@ void Collider2D::BuildFixture(Rigidbody2D* body) {
         }
         target = body->body_;
         const b2Transform& bt = target->GetTransform();
-        if (&body->gameObject() != &gameObject()) {
+        if (&body->sceneObject() != &sceneObject()) {
             place = Rotate(glm::vec2(p.x - bt.p.x, p.y - bt.p.y), -bt.q.GetAngle());
             placeTurn = Wrap(turn - bt.q.GetAngle());
         }

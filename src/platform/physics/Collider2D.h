@@ -30,7 +30,7 @@ struct Collision2D {
     glm::vec2 normal{0};                  // unit, from the other collider towards this one (zero at the end)
 
     // The other collider's object, transform and tag.
-    SceneObject& gameObject() const;
+    SceneObject& sceneObject() const;
     Transform& transform() const;
     const std::string& tag() const;
 };

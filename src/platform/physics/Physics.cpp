@@ -8,12 +8,12 @@
 
 namespace tide {
 
-SceneObject& RaycastHit::gameObject() const {
+SceneObject& RaycastHit::sceneObject() const {
     if (!collider) throw NullRefError("this RaycastHit holds no collider (the ray hit nothing)");
-    return collider->gameObject();
+    return collider->sceneObject();
 }
 
-Transform& RaycastHit::transform() const { return gameObject().transform; }
+Transform& RaycastHit::transform() const { return sceneObject().transform; }
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                       QueryTriggers triggers) {

@@ -27,7 +27,7 @@ struct RaycastHit {
     float distance = 0;   // from the origin to the point
 
     // The hit collider's object and transform; the collider must be set.
-    SceneObject& gameObject() const;
+    SceneObject& sceneObject() const;
     Transform& transform() const;
 };
 

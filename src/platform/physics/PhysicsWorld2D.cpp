@@ -324,7 +324,7 @@ void PhysicsWorld2D::Deliver(const Event& e) {
 }
 
 bool PhysicsWorld2D::SendTo(Collider2D& self, const Collision2D& what, bool begin) {
-    SceneObject& o = self.gameObject();
+    SceneObject& o = self.sceneObject();
     if (!o.IsAlive() || !o.activeInHierarchy()) return true;
     // Components are only appended during play, so the index walk survives handlers that add some.
     const auto& list = o.components();

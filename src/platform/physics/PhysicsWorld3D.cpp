@@ -119,7 +119,7 @@ struct PhysicsWorld3D::OverlapFilter : btOverlapFilterCallback {
         const Collider* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Collider* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         // Colliders of one object never make contacts with each other.
-        return !(a && b && &a->gameObject() == &b->gameObject());
+        return !(a && b && &a->sceneObject() == &b->sceneObject());
     }
 };
 
@@ -358,7 +358,7 @@ void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind) {
 }
 
 bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, EventKind kind) {
-    SceneObject& o = self.gameObject();
+    SceneObject& o = self.sceneObject();
     if (!o.IsAlive() || !o.activeInHierarchy()) return true;
     // Components are only appended during play (removal waits for the end of the frame), so an index
     // walk stays valid while handlers add some.

@@ -390,7 +390,7 @@ json WriteObject(const SceneObject& o) {
     if (!components.empty()) j["components"] = std::move(components);
     json children = json::array();
     for (const Transform* child : t.children())
-        if (child->gameObject().IsAlive()) children.push_back(WriteObject(child->gameObject()));
+        if (child->sceneObject().IsAlive()) children.push_back(WriteObject(child->sceneObject()));
     if (!children.empty()) j["children"] = std::move(children);
     return j;
 }

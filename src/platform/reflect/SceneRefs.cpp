@@ -28,14 +28,14 @@ std::string NearSuffix(std::string_view what, std::string_view name, const std::
 std::vector<SceneObject*> LiveRoots(const Scene& scene) {
     std::vector<SceneObject*> out;
     for (Transform* t : scene.roots())
-        if (t->gameObject().IsAlive()) out.push_back(&t->gameObject());
+        if (t->sceneObject().IsAlive()) out.push_back(&t->sceneObject());
     return out;
 }
 
 std::vector<SceneObject*> LiveChildren(const SceneObject& o) {
     std::vector<SceneObject*> out;
     for (Transform* t : o.transform.children())
-        if (t->gameObject().IsAlive()) out.push_back(&t->gameObject());
+        if (t->sceneObject().IsAlive()) out.push_back(&t->sceneObject());
     return out;
 }
 
@@ -103,7 +103,7 @@ std::string HomeNamer::NameObject(const SceneObject& o) const {
         const Transform* parent = x->transform.parent();
         if (!parent) return {};  // not below the root
         rel.insert(0, "/" + x->name);
-        x = &parent->gameObject();
+        x = &parent->sceneObject();
     }
     return "@." + rel;
 }

@@ -14,7 +14,7 @@ void CheckCreatable(const SceneObject& o) {
             throw ContentError(fmt::format("cannot copy {}: component type {} cannot be created", o.path(),
                                            c->type().name));
     for (const Transform* child : o.transform.children())
-        if (child->gameObject().IsAlive()) CheckCreatable(child->gameObject());
+        if (child->sceneObject().IsAlive()) CheckCreatable(child->sceneObject());
 }
 
 // Whether a value of this type can hold a reference to an object, the only thing the map from
@@ -45,7 +45,7 @@ SceneObject& TreeCopy::Objects(const SceneObject& source, Scene& scene, Transfor
 }
 
 SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Transform* parent) {
-    SceneObject& copy = scene.CreateObject(source.name, parent ? &parent->gameObject() : nullptr);
+    SceneObject& copy = scene.CreateObject(source.name, parent ? &parent->sceneObject() : nullptr);
     copied_.emplace_back(&source, &copy);
     copy.tag = source.tag;
     copy.transform.SetLocalPosition(source.transform.localPosition());
@@ -63,7 +63,7 @@ SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Trans
         components_.emplace_back(c.get(), &made);
     }
     for (const Transform* child : source.transform.children())
-        if (child->gameObject().IsAlive()) CopyObject(child->gameObject(), scene, &copy.transform);
+        if (child->sceneObject().IsAlive()) CopyObject(child->sceneObject(), scene, &copy.transform);
     return copy;
 }
 

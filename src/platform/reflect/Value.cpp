@@ -404,7 +404,7 @@ Component* ReadComponentRef(const json& j, ReadContext& c, const ComponentFilter
 
 json WriteComponentRef(const Component* target, const WriteContext& w) {
     if (!target || !w.namer) return nullptr;
-    std::string name = w.namer->NameObject(target->gameObject());
+    std::string name = w.namer->NameObject(target->sceneObject());
     if (name.empty()) return nullptr;
     return name + ":" + target->type().name;
 }

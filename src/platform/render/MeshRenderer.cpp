@@ -5,7 +5,7 @@
 namespace tide {
 
 bool MeshRenderer::GetWorldBounds(Bounds& out) const {
-    const Transform& t = gameObject().transform;
+    const Transform& t = sceneObject().transform;
     out = localBounds.Transformed(t);
     return true;
 }

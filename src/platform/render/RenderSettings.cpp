@@ -6,7 +6,7 @@ namespace tide {
 
 const RenderSettings* RenderSettings::Find(const Scene& scene) {
     for (const Transform* r : scene.roots())
-        if (auto* s = r->gameObject().GetComponentInChildren<RenderSettings>(false); s && s->isLive()) return s;
+        if (auto* s = r->sceneObject().GetComponentInChildren<RenderSettings>(false); s && s->isLive()) return s;
     return nullptr;
 }
 

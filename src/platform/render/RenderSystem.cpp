@@ -54,7 +54,7 @@ void RenderSystem::SetScreenSize(int width, int height) {
 // values are equal (0 and -0) only cost a rebuild; a NaN kept is replaced the same way each time.
 bool RenderSystem::CacheFits(const Camera& c) const {
     const Cache& k = cache_;
-    if (k.camera != &c || k.order != c.activation_ || k.pose != c.gameObject().transform.poseVersion()) return false;
+    if (k.camera != &c || k.order != c.activation_ || k.pose != c.sceneObject().transform.poseVersion()) return false;
     auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
                           (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize));
@@ -66,7 +66,7 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     Cache& k = cache_;
     k.camera = &c;
     k.order = c.activation_;
-    k.pose = c.gameObject().transform.poseVersion();
+    k.pose = c.sceneObject().transform.poseVersion();
     k.fov = c.fieldOfView, k.nearClip = c.nearClipPlane, k.farClip = c.farClipPlane, k.size = c.orthographicSize;
     k.width = width_, k.height = height_;
     k.ortho = c.orthographic;

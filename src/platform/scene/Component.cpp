@@ -31,7 +31,7 @@ void Component::SetEnabledInternal(bool enabled) {
     if (object_) scene().EnabledChanged(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return ownEnabled_ && gameObject().activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const { return ownEnabled_ && sceneObject().activeInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine&& routine) {
     if (!routine.valid()) return {};

@@ -29,7 +29,7 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    SceneObject& gameObject() const { return *object_; }
+    SceneObject& sceneObject() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;
     const TypeInfo& type() const { return *type_; }

@@ -88,7 +88,7 @@ void Scene::ComponentAdded(Component& c) {
 // first activation, enable handler when it becomes live.
 void Scene::SyncActivity(Component& c) {
     if (prototypeStore_) return;
-    if (!c.IsAlive() || !c.gameObject().activeInHierarchy()) return;
+    if (!c.IsAlive() || !c.sceneObject().activeInHierarchy()) return;
     if (!c.awake_) {
         Awaken(c);
         return;
@@ -97,14 +97,14 @@ void Scene::SyncActivity(Component& c) {
 }
 
 void Scene::ComponentDeactivated(Component& c) {
-    if (c.gameObject().activeInHierarchy()) return;  // re-activated by an earlier handler
+    if (c.sceneObject().activeInHierarchy()) return;  // re-activated by an earlier handler
     if (c.live_) Disable(c);
     c.StopAllRoutines();
 }
 
 void Scene::EnabledChanged(Component& c) {
     if (prototypeStore_) return;
-    if (!c.IsAlive() || !c.awake_ || !c.gameObject().activeInHierarchy()) return;
+    if (!c.IsAlive() || !c.awake_ || !c.sceneObject().activeInHierarchy()) return;
     if (c.ownEnabled_ && !c.live_)
         Enable(c);
     else if (!c.ownEnabled_ && c.live_)
@@ -114,7 +114,7 @@ void Scene::EnabledChanged(Component& c) {
 void Scene::Awaken(Component& c) {
     c.awake_ = true;
     Guard(c, "Awake", [&] { c.Awake(); });
-    if (c.IsAlive() && c.ownEnabled_ && !c.live_ && c.gameObject().activeInHierarchy()) Enable(c);
+    if (c.IsAlive() && c.ownEnabled_ && !c.live_ && c.sceneObject().activeInHierarchy()) Enable(c);
 }
 
 void Scene::Enable(Component& c) {
@@ -307,12 +307,12 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     spareTree_.swap(tree);
 }
 
-void Scene::Clear(bool keepPersistent) {
+void Scene::Clear(bool keepKeptAcrossLoads) {
     std::vector<Transform*> doomed;
     for (Transform* r : roots_)
-        if (!keepPersistent || !r->gameObject().dontDestroyOnLoad) doomed.push_back(r);
+        if (!keepKeptAcrossLoads || !r->sceneObject().keepAcrossLoads) doomed.push_back(r);
     for (Transform* r : doomed) {
-        SceneObject& o = r->gameObject();
+        SceneObject& o = r->sceneObject();
         if (!o.destroyQueued_) {
             o.MarkTreeDestroyed();
             o.destroyQueued_ = true;
@@ -320,7 +320,7 @@ void Scene::Clear(bool keepPersistent) {
         }
     }
     FlushDestroyed();
-    if (!keepPersistent) {
+    if (!keepKeptAcrossLoads) {
         startQueue_.clear();
         delayed_.clear();
     }
@@ -336,15 +336,15 @@ SceneObject* Scene::Find(std::string_view path, bool includeInactive) const {
         const std::string_view rootName = path.substr(0, slash);
         const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         for (const Transform* r : roots_) {
-            if (r->gameObject().name != rootName) continue;
+            if (r->sceneObject().name != rootName) continue;
             if (Transform* t = r->Find(rest))
-                if (usable(t->gameObject())) return &t->gameObject();
+                if (usable(t->sceneObject())) return &t->sceneObject();
         }
         return nullptr;
     }
     SceneObject* found = nullptr;
     for (const Transform* r : roots_) {
-        r->gameObject().VisitTree(
+        r->sceneObject().VisitTree(
             [&](SceneObject& o) {
                 if (!found && o.name == path && usable(o)) found = &o;
             },

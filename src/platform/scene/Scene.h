@@ -71,9 +71,9 @@ public:
     // the scene's objects when the scene goes.
     std::shared_ptr<SceneLibrary> library;
 
-    // Destroys every object (except those kept across loads when keepPersistent), now, with their
+    // Destroys every object (except those kept across loads when keepKeptAcrossLoads), now, with their
     // disable and destroy handlers.
-    void Clear(bool keepPersistent);
+    void Clear(bool keepKeptAcrossLoads);
 
     // Frame passes, called by the Engine.
     void RunStarts();
@@ -139,7 +139,7 @@ private:
 
 template <class F>
 void Scene::VisitAll(F&& f, bool includeInactive) const {
-    for (const Transform* r : roots_) r->gameObject().VisitTree(f, includeInactive);
+    for (const Transform* r : roots_) r->sceneObject().VisitTree(f, includeInactive);
 }
 
 template <class T>
@@ -158,7 +158,7 @@ std::vector<T*> Scene::FindAll(bool includeInactive) const {
 template <class T>
 T* Scene::FindFirst(bool includeInactive) const {
     for (const Transform* r : roots_)
-        if (T* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        if (T* t = r->sceneObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 

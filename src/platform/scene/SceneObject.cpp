@@ -21,11 +21,11 @@ std::string SceneObject::path() const {
 void SceneObject::AppendPath(std::string& out) const {
     // Sized first, then filled from the end: one allocation at most, however deep the object is.
     std::size_t n = 0;
-    for (const Transform* t = &transform; t; t = t->parent()) n += 1 + t->gameObject().name.size();
+    for (const Transform* t = &transform; t; t = t->parent()) n += 1 + t->sceneObject().name.size();
     std::size_t end = out.size() + n;
     out.resize(end, '/');
     for (const Transform* t = &transform; t; t = t->parent()) {
-        const std::string& part = t->gameObject().name;
+        const std::string& part = t->sceneObject().name;
         end -= part.size();
         std::copy(part.begin(), part.end(), out.begin() + static_cast<std::ptrdiff_t>(end));
         --end;
@@ -59,7 +59,7 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::HierarchyActivityChanged(bool wasActive) {
     const Transform* p = transform.parent();
-    const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    const bool now = activeSelf_ && (!p || p->sceneObject().activeInHierarchy_);
     if (now == wasActive) {
         activeInHierarchy_ = now;
         return;
@@ -73,9 +73,9 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
         o.activeInHierarchy_ = a;
         for (const auto& c : o.components_)
             if (c->IsAlive()) affected.emplace_back(c.get());
-        for (Transform* child : o.transform.children()) self(self, child->gameObject(), a);
+        for (Transform* child : o.transform.children()) self(self, child->sceneObject(), a);
     };
-    walk(walk, *this, p ? p->gameObject().activeInHierarchy_ : true);
+    walk(walk, *this, p ? p->sceneObject().activeInHierarchy_ : true);
     for (const auto& r : affected)
         if (Component* c = r.get()) {
             if (now)
@@ -91,7 +91,7 @@ bool SceneObject::TreeMarked() const {
     for (const auto& c : components_)
         if (c->IsAlive()) return false;
     for (const Transform* child : transform.children())
-        if (!child->gameObject().TreeMarked()) return false;
+        if (!child->sceneObject().TreeMarked()) return false;
     return true;
 }
 
@@ -114,7 +114,7 @@ void SceneObject::MarkTree(DeadNames& names, uint32_t entry) {
     }
     MarkDestroyed(names, entry);
     for (const Transform* child : transform.children()) {
-        SceneObject& o = child->gameObject();
+        SceneObject& o = child->sceneObject();
         o.MarkTree(names, names.Add(entry, '/', o.name));
     }
 }

@@ -83,7 +83,7 @@ public:
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
     // Kept when another scene is loaded.
-    bool dontDestroyOnLoad = false;
+    bool keepAcrossLoads = false;
 
     // "/Raft/Player": names from the root, joined with '/'.
     std::string path() const;
@@ -174,7 +174,7 @@ template <class F>
 void SceneObject::VisitTree(F&& f, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     f(const_cast<SceneObject&>(*this));
-    for (const Transform* child : transform.children()) child->gameObject().VisitTree(f, includeInactive);
+    for (const Transform* child : transform.children()) child->sceneObject().VisitTree(f, includeInactive);
 }
 
 template <class T>
@@ -182,7 +182,7 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* t = GetComponent<T>()) return t;
     for (const Transform* child : transform.children())
-        if (T* t = child->gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
+        if (T* t = child->sceneObject().template GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
@@ -191,7 +191,7 @@ void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeI
     if (!includeInactive && !activeInHierarchy_) return;
     AppendComponents(out);
     for (const Transform* child : transform.children())
-        child->gameObject().AppendComponentsInChildren(out, includeInactive);
+        child->sceneObject().AppendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>
@@ -204,7 +204,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
 template <class T>
 T* SceneObject::GetComponentInParent(bool includeInactive) const {
     for (const Transform* t = &transform; t; t = t->parent()) {
-        const SceneObject& o = t->gameObject();
+        const SceneObject& o = t->sceneObject();
         if (!includeInactive && !o.activeInHierarchy_) continue;
         if (T* c = o.GetComponent<T>()) return c;
     }
@@ -215,7 +215,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponentsInParent(bool includeInactive) const {
     std::vector<T*> out;
     for (const Transform* t = &transform; t; t = t->parent()) {
-        const SceneObject& o = t->gameObject();
+        const SceneObject& o = t->sceneObject();
         if (!includeInactive && !o.activeInHierarchy_) continue;
         o.AppendComponents(out);
     }

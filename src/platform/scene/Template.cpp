@@ -20,10 +20,10 @@ std::map<const Scene*, const Template*>& Stores() {
 
 Scene& TargetScene(const SceneObject& source, Transform* parent) {
     if (parent) {
-        if (!parent->gameObject().IsAlive())
+        if (!parent->sceneObject().IsAlive())
             throw ContentError(fmt::format("cannot place a copy of {} under {}: it is being destroyed", source.name,
-                                           parent->gameObject().path()));
-        return parent->gameObject().scene();
+                                           parent->sceneObject().path()));
+        return parent->sceneObject().scene();
     }
     if (const Template* t = Template::OfStore(source.scene())) return t->engine().scene();
     return source.scene();
@@ -88,7 +88,7 @@ const SceneObject& Template::root() const { return const_cast<Template*>(this)->
 SceneObject& Template::root() {
     if (!store_ || store_->roots().empty())
         throw NullRefError(fmt::format("template '{}' has no objects any more: its scene is gone", name_));
-    return store_->roots().front()->gameObject();
+    return store_->roots().front()->sceneObject();
 }
 
 const Template* Template::OfStore(const Scene& store) {

@@ -21,7 +21,7 @@ public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    SceneObject& gameObject() const { return *owner_; }
+    SceneObject& sceneObject() const { return *owner_; }
 
     // Hierarchy. SetParent(nullptr) makes it a root. keepWorld keeps the world pose, otherwise the
     // local values stay and the world pose follows the new parent. Parenting under itself or a

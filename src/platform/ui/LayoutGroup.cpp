@@ -12,7 +12,7 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
     const bool shareAlong = vertical_ ? controlChildHeight : controlChildWidth;
     const bool fillAcross = vertical_ ? controlChildWidth : controlChildHeight;
 
-    const UiRect frame = child.ChildFrame(&gameObject());
+    const UiRect frame = child.ChildFrame(&sceneObject());
     const UiRect content{frame.min + glm::vec2(padding.left, padding.bottom),
                          frame.max - glm::vec2(padding.right, padding.top)};
     const glm::vec2 room = glm::max(content.size(), glm::vec2(0.0f));
@@ -21,7 +21,7 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
     int count = 0;
     float sizes = 0;
     for (const Transform* t : transform().children()) {
-        const SceneObject& o = t->gameObject();
+        const SceneObject& o = t->sceneObject();
         if (!o.activeSelf() || !o.IsAlive()) continue;
         if (const auto* rt = o.GetComponent<RectTransform>()) {
             ++count;
@@ -37,7 +37,7 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
     float offset = 0;
     float length = -1;
     for (const Transform* t : transform().children()) {
-        const SceneObject& o = t->gameObject();
+        const SceneObject& o = t->sceneObject();
         if (!o.activeSelf() || !o.IsAlive()) continue;
         const auto* rt = o.GetComponent<RectTransform>();
         if (!rt) continue;

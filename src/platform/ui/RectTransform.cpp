@@ -7,10 +7,10 @@
 
 namespace tide {
 
-Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
+Canvas* RectTransform::canvas() const { return sceneObject().GetComponentInParent<Canvas>(true); }
 
 UiRect RectTransform::ChildFrame(const SceneObject* o) const {
-    for (; o; o = o->transform.parent() ? &o->transform.parent()->gameObject() : nullptr) {
+    for (; o; o = o->transform.parent() ? &o->transform.parent()->sceneObject() : nullptr) {
         if (const auto* rt = o->GetComponent<RectTransform>()) return rt->CanvasRect();
         if (const auto* c = o->GetComponent<Canvas>()) return c->rect();
     }
@@ -26,11 +26,11 @@ UiRect RectTransform::PlaceIn(const UiRect& parent) const {
 }
 
 UiRect RectTransform::CanvasRect() const {
-    const SceneObject& self = gameObject();
+    const SceneObject& self = sceneObject();
     if (const auto* c = self.GetComponent<Canvas>()) return c->rect();
     const Transform* p = transform().parent();
     if (!p) return PlaceIn(ChildFrame(nullptr));
-    const SceneObject& parent = p->gameObject();
+    const SceneObject& parent = p->sceneObject();
     if (const auto* group = parent.GetComponent<LayoutGroup>(); group && group->isLive() && self.activeSelf())
         return group->ChildRect(*this);
     return PlaceIn(ChildFrame(&parent));

@@ -20,7 +20,7 @@ namespace {
 
 SceneObject* ParentOf(const SceneObject& o) {
     const Transform* p = o.transform.parent();
-    return p ? &p->gameObject() : nullptr;
+    return p ? &p->sceneObject() : nullptr;
 }
 
 template <class H>
@@ -72,7 +72,7 @@ SceneObject* UiEventSystem::HitTree(SceneObject& o, glm::vec2 screenPoint) const
     if (const auto* c = o.GetComponent<Canvas>(); c && !c->isLive()) return nullptr;
     const auto& children = o.transform.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (SceneObject* hit = HitTree((*it)->gameObject(), screenPoint)) return hit;
+        if (SceneObject* hit = HitTree((*it)->sceneObject(), screenPoint)) return hit;
     if (!TakesEvents(o)) return nullptr;
     const auto* rt = o.GetComponent<RectTransform>();
     return rt && rt->ContainsScreenPoint(screenPoint) ? &o : nullptr;
@@ -85,9 +85,9 @@ SceneObject* UiEventSystem::Raycast(glm::vec2 screenPoint) const {
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder > b->sortOrder; });
     for (Canvas* c : order_) {
         // A canvas inside another is hit as part of the outer one's tree.
-        const SceneObject* parent = ParentOf(c->gameObject());
+        const SceneObject* parent = ParentOf(c->sceneObject());
         if (parent && parent->GetComponentInParent<Canvas>(true)) continue;
-        if (SceneObject* hit = HitTree(c->gameObject(), screenPoint)) return hit;
+        if (SceneObject* hit = HitTree(c->sceneObject(), screenPoint)) return hit;
     }
     return nullptr;
 }

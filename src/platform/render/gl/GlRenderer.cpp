@@ -521,7 +521,7 @@ void GlRenderer::Gather() {
             if (const auto* c = o.GetComponent<Canvas>(); c && c->isLive()) {
                 // A canvas inside another is drawn with its tree.
                 for (const Transform* p = o.transform.parent(); p; p = p->parent())
-                    if (const auto* outer = p->gameObject().GetComponent<Canvas>(); outer && outer->isLive()) return;
+                    if (const auto* outer = p->sceneObject().GetComponent<Canvas>(); outer && outer->isLive()) return;
                 canvases_.push_back(c);
             }
         },
@@ -852,7 +852,7 @@ void GlRenderer::CollectUi() {
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)
             std::swap(canvases[j], canvases[j - 1]);
-    for (const Canvas* c : canvases) DrawUiTree(c->gameObject(), c->scale());
+    for (const Canvas* c : canvases) DrawUiTree(c->sceneObject(), c->scale());
 }
 
 void GlRenderer::DrawUi(int width, int height) {
