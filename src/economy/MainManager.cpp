@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
+
+#include "platform/log/Log.h"
 
 #include "platform/scene/TypeBuilder.h"
 #include "save/SaveData.h"
@@ -81,7 +84,9 @@ void MainManager::UpdateUpgradeUI() {
     Upgrades& drill = Track(1, "drill");
     Upgrades& speed = Track(2, "speed");
     MarkUsed(fish, fishUpLevel);
-    fishCapacity = 10 + 2 * fishUpLevel;
+    // Wide arithmetic: a level set past its track by a scene or a script must not wrap the capacity.
+    fishCapacity = static_cast<int>(std::clamp<long long>(10 + 2LL * fishUpLevel, std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
     for (int i = 0; i < drillUpLevel && i < static_cast<int>(drill.isUsed.size()); ++i) {
         drill.isUsed[static_cast<std::size_t>(i)] = true;
         if (i >= static_cast<int>(unlockedDrills.size()))
@@ -103,11 +108,25 @@ void MainManager::SaveState(SaveManager::SavedEntityData& data) {
     data.SetValue("speedUpLevel", speedUpLevel);
 }
 
+// A saved level outside 0..the track's number of levels (a hand-edited or foreign save) is clamped
+// into it, so the capacity, the flags and the labels can all be rebuilt from it.
+int MainManager::RestoredLevel(SaveManager::SavedEntityData& data, const char* key, std::size_t track) const {
+    const int saved = data.GetValue(key, 0);
+    const int levels = track < allUpgrades.size() ? static_cast<int>(allUpgrades[track].isUsed.size()) : saved;
+    const int level = std::clamp(saved, 0, std::max(levels, 0));
+    if (level != saved) {
+        tide::Log::Warning("{}: the saved \"{}\" {} is outside its track's 0 to {}; using {}", DebugName(), key, saved,
+                           levels, level);
+        SaveManager::SavedEntityData::ReportUnused();
+    }
+    return level;
+}
+
 void MainManager::LoadSavedState(SaveManager::SavedEntityData& data) {
     money = data.GetValue("money", 0);
-    fishUpLevel = data.GetValue("fishUpLevel", 0);
-    drillUpLevel = data.GetValue("drillUpLevel", 0);
-    speedUpLevel = data.GetValue("speedUpLevel", 0);
+    fishUpLevel = RestoredLevel(data, "fishUpLevel", 0);
+    drillUpLevel = RestoredLevel(data, "drillUpLevel", 1);
+    speedUpLevel = RestoredLevel(data, "speedUpLevel", 2);
 }
 
 TIDE_COMPONENT(MainManager)

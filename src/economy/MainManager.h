@@ -113,6 +113,7 @@ protected:
     // Rebuilds capacity, track flags and drill flags from the three levels, and the track labels.
     void UpdateUpgradeUI();
     Upgrades& Track(int index, const char* name);
+    int RestoredLevel(SaveManager::SavedEntityData& data, const char* key, std::size_t track) const;
 };
 
 }  // namespace raft

@@ -19,6 +19,7 @@ void Unusable(std::string_view key, const nlohmann::ordered_json& v, const char*
 }  // namespace
 
 int SavedEntityData::TakeConversionFailures() { return std::exchange(g_failures, 0); }
+void SavedEntityData::ReportUnused() { ++g_failures; }
 
 const nlohmann::ordered_json* SavedEntityData::Find(std::string_view key) const {
     if (!data.is_object()) return nullptr;

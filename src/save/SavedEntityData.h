@@ -35,6 +35,9 @@ public:
 
     // Counts values that could not be converted since the count was last taken (main thread).
     static int TakeConversionFailures();
+    // For a listener that read a value but could not use it as stored (a level past its track):
+    // counted with the conversion failures, so the load keeps the original text aside.
+    static void ReportUnused();
 
 private:
     // Writes in place where the key already holds a value of the same kind: a save rewrites every key

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include <fmt/format.h>
+
 #include "economy/MainManager.h"
 #include "save/save_fixture.h"
 
@@ -93,6 +95,40 @@ TEST(MainManagerTest, ASavedRecordRebuildsCapacityDrillsAndLabels) {
     EXPECT_EQ(h.fishCap->text, "300");
     EXPECT_EQ(h.drill->text, "2000");
     EXPECT_EQ(h.speed->text, "50");
+}
+
+TEST(MainManagerTest, SavedLevelsOutsideTheirTracksAreClamped) {
+    struct Case {
+        const char* record;
+        int fish, drill, speed, capacity;
+        const char *fishLabel, *drillLabel, *speedLabel;
+        int warnings;
+    };
+    const Case cases[] = {
+        {R"("fishUpLevel":1073741824,"drillUpLevel":99,"speedUpLevel":-3)", 5, 3, 0, 20, "MAX", "MAX", "50", 3},
+        {R"("fishUpLevel":-2147483648,"drillUpLevel":3,"speedUpLevel":2)", 0, 3, 2, 10, "100", "MAX", "MAX", 1},
+        {R"("fishUpLevel":6,"drillUpLevel":-1,"speedUpLevel":1)", 5, 0, 1, 20, "MAX", "1000", "60", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        tide::SimFileSystem disk;
+        GameRun run(disk);
+        run.settings->SetString("save_data", fmt::format(R"({{"entities":{{"main":{{"data":{{{}}}}}}}}})", c.record));
+        Hud h = BuildHud(run);
+        tide::LogCapture log;
+        run.driver.RunFrames(1);
+        EXPECT_EQ(log.Count(tide::LogLevel::Warning, "is outside its track's 0 to"), c.warnings);
+        EXPECT_EQ(h.manager->fishUpLevel, c.fish);
+        EXPECT_EQ(h.manager->drillUpLevel, c.drill);
+        EXPECT_EQ(h.manager->speedUpLevel, c.speed);
+        EXPECT_EQ(h.manager->fishCapacity, c.capacity);
+        EXPECT_EQ(h.fish->text, fmt::format("0/{}", c.capacity));
+        EXPECT_EQ(h.fishCap->text, c.fishLabel);
+        EXPECT_EQ(h.drill->text, c.drillLabel);
+        EXPECT_EQ(h.speed->text, c.speedLabel);
+        // The original is kept aside, since it was not used as written.
+        EXPECT_EQ(log.Count(tide::LogLevel::Error, "save_data.unreadable-"), 1);
+    }
 }
 
 TEST(MainManagerTest, AFullTrackShowsMaxAndShortListsAreClearErrors) {
