@@ -7,7 +7,6 @@
 #include "economy/MainManager.h"
 #include "fish/FishManager.h"
 #include "fish/StackManager.h"
-#include "fx/JumpToTarget.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Time.h"
@@ -50,33 +49,9 @@ void GameStateManager::Underwater() {
     StartRoutine(StartSubWowMoment());
 }
 
-void GameStateManager::SendBubblesToTails() {
-    StackManager& stack = *StackManager::Instance;
-    auto& pile = stack.allBubblesOnPlayer;
-    for (auto i = static_cast<long long>(pile.size()) - 1; i >= 0; --i) {
-        tide::SceneObject* bubble = pile[static_cast<std::size_t>(i)].get();
-        if (!bubble) continue;
-        // A pile taller than the tails sends the extra bubbles to the last tail rather than leaving them
-        // stranded on the back, where nothing would ever take them off again.
-        tide::TailChain* tail = nullptr;
-        if (static_cast<std::size_t>(i) < stack.tails.size())
-            tail = stack.tails[static_cast<std::size_t>(i)].get();
-        else if (!stack.tails.empty())
-            tail = stack.tails.back().get();
-        bubble->transform.SetParent(nullptr, true);
-        if (!tail) {
-            tide::Destroy(*bubble);
-            continue;
-        }
-        auto& jump = bubble->AddComponent<JumpToTarget>();
-        jump.target = tide::Ref<tide::SceneObject>(tail->sceneObject());
-        jump.isEnabled = true;
-    }
-}
-
 tide::Routine GameStateManager::PlayerEnterAnim() {
     if (playerControl) playerControl->movementActive = false;
-    SendBubblesToTails();
+    StackManager::Instance->HandPileToTails();
     cmEnterSubAnim->SetActive(true);
     raftCamera->SetActive(false);
     waterSplashVfx->SetActive(true);
@@ -120,11 +95,8 @@ tide::Routine GameStateManager::StartSubWowMoment() {
     sumbarineAnimator->SetBool(submarineIdleTriggerName, false);
     submarineController->StartDropping();
 
-    StackManager& stack = *StackManager::Instance;
-    stack.RefreshTail();
-    // The pile has hopped into the water: neither list holds anything until the next refresh.
-    stack.allBubbles.clear();
-    stack.allBubblesOnPlayer.clear();
+    StackManager::Instance->RefreshTail();
+    StackManager::Instance->ForgetBubbleLists();
 
     waterSplashVfx->SetActive(false);
     fishCatcher->SetActive(true);

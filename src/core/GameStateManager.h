@@ -92,7 +92,6 @@ private:
     tide::Routine PlayerEnterAnim();
     tide::Routine StartSubWowMoment();
     tide::Routine EnableIn(float afterTime);
-    void SendBubblesToTails();
 };
 
 }  // namespace raft

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Saturating.h"
 #include "platform/log/Log.h"
-
 #include "platform/scene/TypeBuilder.h"
 #include "save/SaveData.h"
 #include "save/SaveManager.h"
@@ -43,10 +43,7 @@ void MainManager::UpdateFishUI() { fishText->text = fmt::format("{}/{}", current
 void MainManager::GlowFishMaxUI() { MaxUI->SetActive(true); }
 void MainManager::DisableMaxUI() { MaxUI->SetActive(false); }
 
-void MainManager::AddMoney(int amount) {
-    const long long sum = static_cast<long long>(money) + amount;
-    money = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+void MainManager::AddMoney(int amount) { money = SaturatingAdd(money, amount); }
 
 void MainManager::GiveMoney() {
     AddMoney(coins);

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <limits>
-
+#include "core/Saturating.h"
 #include "fish/FishSwimming.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -21,12 +20,8 @@ constexpr float kBatchSpecialFirst = 1;   // seconds before the batch-mode timer
 constexpr float kMissingRateWait = 1;     // seconds a routine waits on a layer that has no rate
 
 // Counters saturate: a scene can start one anywhere, and catches have no lower bound.
-void Raise(int& n) {
-    if (n < std::numeric_limits<int>::max()) ++n;
-}
-void Lower(int& n) {
-    if (n > std::numeric_limits<int>::min()) --n;
-}
+void Raise(int& n) { n = SaturatingAdd(n, 1); }
+void Lower(int& n) { n = SaturatingAdd(n, -1); }
 
 }  // namespace
 

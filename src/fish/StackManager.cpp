@@ -1,8 +1,8 @@
 #include "fish/StackManager.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/Saturating.h"
 #include "economy/MainManager.h"
 #include "fish/FishManager.h"
 #include "fx/JumpToTarget.h"
@@ -20,16 +20,6 @@
 #include "progression/OnboardingManager.h"
 
 namespace raft {
-
-namespace {
-
-int SaturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(
-        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
 
 void StackManager::Awake() {
     if (!Instance.Register(*this)) return;
@@ -213,34 +203,77 @@ void StackManager::SortPlayerBubbles() {
 }
 
 void StackManager::DeletePlayerFish() {
-    if (onPlayerFishCount > 0 && !allBubblesOnPlayer.empty()) StartRoutine(DeleteFish());
+    if (onPlayerFishCount <= 0 || allBubblesOnPlayer.empty()) return;
+    PileWalk sale;
+    sale.take = [this](tide::SceneObject& b, ItemObject* item, std::size_t) { return SellBubble(b, item); };
+    sale.done = [this] {
+        SortPlayerBubbles();
+        restored = true;
+        MainManager::Instance->currentCaughtFish = InventorySystem::Instance->GetTotalFishes();
+        MainManager::Instance->UpdateFishUI();
+    };
+    WalkPile(std::move(sale));
 }
 
-tide::Routine StackManager::DeleteFish() {
-    // Top of the pile down. The list may shrink meanwhile (the aquarium takes its bubbles from the same
-    // list, a rebuild replaces it), so every index is tested again after each wait.
+bool StackManager::SellBubble(tide::SceneObject& b, ItemObject* item) {
+    // Special fish stay on the back for the aquarium.
+    if (!item || item->isSpecial) return false;
+    const tide::AssetRef<InventoryItemAsset> kind = item->itemAsset;
+    if (kind && kind->prefab && kind->prefab->root().CompareTag("OnBoardFish"))
+        OnboardingManager::Instance->UnlockNextPartOfRaft();
+    b.transform.SetParent(nullptr, true);
+    auto& jump = b.AddComponent<JumpToTarget>();
+    jump.target = sellObjectCenter;
+    jump.isEnabled = true;
+    InventorySystem::Instance->Remove(kind);
+    return true;
+}
+
+void StackManager::HandPileToTails() {
+    PileWalk entry;
+    entry.gap = 0;
+    entry.take = [this](tide::SceneObject& b, ItemObject*, std::size_t i) {
+        // A pile taller than the tails sends the extra bubbles to the last tail rather than leaving them
+        // stranded on the back, where nothing would ever take them off again.
+        tide::TailChain* tail = nullptr;
+        if (i < tails.size())
+            tail = tails[i].get();
+        else if (!tails.empty())
+            tail = tails.back().get();
+        b.transform.SetParent(nullptr, true);
+        if (!tail) {
+            tide::Destroy(b);
+            return true;
+        }
+        auto& jump = b.AddComponent<JumpToTarget>();
+        jump.target = tide::Ref<tide::SceneObject>(tail->sceneObject());
+        jump.isEnabled = true;
+        return true;
+    };
+    WalkPile(std::move(entry));
+}
+
+void StackManager::ForgetBubbleLists() {
+    allBubbles.clear();
+    allBubblesOnPlayer.clear();
+}
+
+void StackManager::WalkPile(PileWalk walk) { StartRoutine(Walk(std::move(walk))); }
+
+tide::Routine StackManager::Walk(PileWalk walk) {
     for (auto c = static_cast<long long>(allBubblesOnPlayer.size()) - 1; c >= 0; --c) {
         const auto at = static_cast<std::size_t>(c);
-        if (at >= allBubblesOnPlayer.size()) continue;
-        tide::SceneObject* b = allBubblesOnPlayer[at].get();
+        if (at >= allBubblesOnPlayer.size()) continue;  // shortened while this walk waited
+        const tide::Ref<tide::SceneObject> b = allBubblesOnPlayer[at];
         if (!b) continue;
-        const ItemObject* item = b->GetComponentInChildren<ItemObject>();
-        if (!item || item->isSpecial) continue;
-        const tide::AssetRef<InventoryItemAsset> kind = item->itemAsset;
-        if (kind && kind->prefab && kind->prefab->root().CompareTag("OnBoardFish"))
-            OnboardingManager::Instance->UnlockNextPartOfRaft();
-        b->transform.SetParent(nullptr, true);
-        auto& jump = b->AddComponent<JumpToTarget>();
-        jump.target = sellObjectCenter;
-        jump.isEnabled = true;
-        InventorySystem::Instance->Remove(kind);
-        allBubblesOnPlayer.erase(allBubblesOnPlayer.begin() + c);
-        co_await tide::Seconds{0.1f};
+        if (walk.take && walk.take(*b, b->GetComponentInChildren<ItemObject>(), at)) {
+            const auto it = std::find(allBubblesOnPlayer.begin(), allBubblesOnPlayer.end(), b);
+            if (it != allBubblesOnPlayer.end()) allBubblesOnPlayer.erase(it);
+            if (walk.gap > 0) co_await tide::Seconds{walk.gap};
+        }
+        if (walk.afterEach) walk.afterEach();
     }
-    SortPlayerBubbles();
-    restored = true;
-    MainManager::Instance->currentCaughtFish = InventorySystem::Instance->GetTotalFishes();
-    MainManager::Instance->UpdateFishUI();
+    if (walk.done) walk.done();
 }
 
 TIDE_COMPONENT(StackManager)

@@ -9,6 +9,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/SharedInstance.h"
@@ -20,6 +22,8 @@
 #include "platform/scene/SceneObject.h"
 
 namespace raft {
+
+class ItemObject;
 
 class StackManager : public tide::Behaviour {
 public:
@@ -70,6 +74,27 @@ public:
     void DeletePlayerFish();
     void SortPlayerBubbles();
 
+    // One walk over the carried pile, from the top down; the sale, the aquarium and the water entry all
+    // go through it, and nothing else edits the pile. `take` is asked about every bubble still there,
+    // with the first ItemObject in it (null when it holds none) and its index. A bubble it takes leaves
+    // the list at once, so no other walk can handle it twice, and the walk then waits `gap` seconds.
+    // Each index is checked against the list as it stands after a wait, since other walks and rebuilds
+    // may shorten it meanwhile. `afterEach` runs after every bubble visited, `done` at the end. The
+    // walk is this manager's routine: it ends with the manager.
+    struct PileWalk {
+        std::function<bool(tide::SceneObject& bubble, ItemObject* item, std::size_t index)> take;
+        float gap = 0.1f;
+        std::function<void()> afterEach;
+        std::function<void()> done;
+    };
+    void WalkPile(PileWalk walk);
+    // The water entry: every carried bubble hops to the tail of its index (the last tail for the ones
+    // above it) and leaves the pile.
+    void HandPileToTails();
+    // After the entry's refresh: the pile went into the water, neither list holds anything until the
+    // next refresh.
+    void ForgetBubbleLists();
+
     template <class B>
     static void Describe(B& b) {
         b.Field("tails", &StackManager::tails);
@@ -110,7 +135,8 @@ private:
     void PlaceFish(tide::SceneObject& bubbleObject, const tide::TemplateRef& fish, Builder how, bool special,
                    int price);
     void PutOnStack(tide::SceneObject& bubbleObject, int position);
-    tide::Routine DeleteFish();
+    tide::Routine Walk(PileWalk walk);
+    bool SellBubble(tide::SceneObject& bubbleObject, ItemObject* item);
 };
 
 }  // namespace raft

@@ -1,8 +1,8 @@
 #include "inventory/InventorySystem.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/Saturating.h"
 #include "platform/log/Log.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -22,7 +22,7 @@ void InventorySystem::Add(const tide::AssetRef<InventoryItemAsset>& asset) {
     auto it = std::find_if(currentInventory.begin(), currentInventory.end(),
                            [&](const AssetAndItem& e) { return e.asset == asset; });
     if (it != currentInventory.end()) {
-        if (it->items < std::numeric_limits<int>::max()) ++it->items;
+        it->items = SaturatingAdd(it->items, 1);
     } else {
         currentInventory.push_back({asset, 1});
     }
@@ -36,9 +36,9 @@ void InventorySystem::Remove(const tide::AssetRef<InventoryItemAsset>& asset) {
 }
 
 int InventorySystem::GetTotalFishes() const {
-    long long total = 0;
-    for (const AssetAndItem& e : currentInventory) total += e.items;
-    return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
+    int total = 0;
+    for (const AssetAndItem& e : currentInventory) total = SaturatingAdd(total, e.items);
+    return total;
 }
 
 void InventorySystem::ClearInventory() { currentInventory.clear(); }

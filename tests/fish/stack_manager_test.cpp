@@ -204,6 +204,62 @@ TEST_F(PileTest, SellingTheOnboardingFishAdvancesTheRaftOnceAndAnEmptyPileSellsN
     EXPECT_EQ(rig.main->currentCaughtFish, 0);
 }
 
+TEST_F(PileTest, OverlappingWalksAndARebuildKeepEveryIndexInsideThePileAndHandleEachBubbleOnce) {
+    const auto a = rig.Kind("a"), p = rig.Kind("p", 10, true), b = rig.Kind("b"), q = rig.Kind("q", 10, true),
+               c = rig.Kind("c");
+    for (const auto& k : {a, p, b, q, c}) inventory.Add(k);
+    Frames(1);
+    stack.AddFishOnPlayerBubblesNew();
+    const std::vector<tide::Ref<tide::SceneObject>> pile = stack.allBubblesOnPlayer;
+
+    std::vector<std::size_t> visits(pile.size(), 0);
+    auto indexOf = [&](const tide::SceneObject& o) {
+        for (std::size_t i = 0; i < pile.size(); ++i)
+            if (pile[i].get() == &o) return i;
+        return pile.size();
+    };
+    // Two walks that take the specials, as two quick visits of the aquarium would, over a sale.
+    int done = 0;
+    auto specials = [&] {
+        StackManager::PileWalk w;
+        w.take = [&](tide::SceneObject& bubble, ItemObject* item, std::size_t index) {
+            EXPECT_LT(index, stack.allBubblesOnPlayer.size());
+            if (!item || !item->isSpecial) return false;
+            ++visits[indexOf(bubble)];
+            bubble.transform.SetParent(nullptr, true);
+            tide::Destroy(bubble);
+            return true;
+        };
+        w.done = [&] { ++done; };
+        return w;
+    };
+    stack.DeletePlayerFish();  // c leaves at once
+    stack.WalkPile(specials());
+    Frames(3);
+    stack.WalkPile(specials());
+    Frames(40);
+
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(visits[1], 1u);
+    EXPECT_EQ(visits[3], 1u);
+    for (std::size_t i : {0u, 2u, 4u}) EXPECT_EQ(visits[i], 0u);
+    EXPECT_TRUE(stack.allBubblesOnPlayer.empty());
+    EXPECT_EQ(inventory.currentInventory.size(), 2u) << "the sale took the three ordinary kinds";
+
+    // A rebuild to a shorter pile while a sale waits: the sale goes on over the new pile, in range.
+    inventory.ClearInventory();
+    for (const auto& k : {a, b, c}) inventory.Add(k);
+    stack.AddFishOnPlayerBubblesNew();
+    stack.DeletePlayerFish();
+    Frames(1);
+    inventory.ClearInventory();
+    inventory.Add(a);
+    stack.AddFishOnPlayerBubblesNew();
+    Frames(30);
+    EXPECT_TRUE(stack.allBubblesOnPlayer.empty());
+    EXPECT_EQ(log.Count(tide::LogLevel::Error), 0);
+}
+
 TEST(StackManagerStageTest, AtStageOneThePlayerStartsCarryingTheOnboardingFish) {
     tide::Engine engine;
     tide::HeadlessDriver driver{engine, 60};
