@@ -56,7 +56,7 @@ struct Underwater {
             r.mesh = tide::MeshKind::Fish;
             r.color = {1, 0.5f, 0.2f, 1};
         }
-        engine->System<tide::RenderSystem>().SetScreenSize(540, 960);
+        engine->SetScreenSize({540, 960});
         renderer = std::make_unique<tide::GlRenderer>(*engine);
     }
 };
@@ -92,7 +92,7 @@ void RenderGameScene(benchmark::State& state) {
     bench::GameScene game;
     tide::Engine& engine = game.engine;
     tide::HeadlessDriver& driver = game.driver;
-    engine.System<tide::RenderSystem>().SetScreenSize(540, 960);
+    engine.SetScreenSize({540, 960});
     tide::GlRenderer renderer(engine);
     if (const std::string error = game.Load(); !error.empty()) {
         state.SkipWithError(error.c_str());

@@ -1,6 +1,5 @@
 #pragma once
-// The desktop player: a window, SDL input, the GL renderer, and the frame loop on the wall clock.
-// Also the offscreen renderer the headless runner uses for `screenshot`.
+// What the game is shown on, and the desktop player's frame loop on the wall clock.
 
 #include <memory>
 #include <string>
@@ -10,37 +9,48 @@
 #include "platform/runtime/Engine.h"
 #include "platform/storage/SettingsSystem.h"
 
+namespace tide {
+class SdlHaptics;
+class SdlInput;
+}  // namespace tide
+
 namespace raft::app {
 
-struct PlayerOptions {
-    int width = 540;  // window points
-    int height = 960;
-    int frames = -1;          // stop after this many frames; -1 plays until Esc or the window closes
-    std::string screenshot;   // written after the last frame when set
-    bool hapticsLog = false;  // log every haptic pulse
-    // Writes the played input here as a runner script at the end; the play then runs at a fixed
-    // 60 frames a second, as the replay will.
-    std::string record;
-    unsigned long long seed = 0;  // for the replay's command line
-    std::string scene;
-};
+class InputRecorder;
 
-// Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code:
-// 0, or 2 when there is no window to be had.
-int RunPlayer(tide::Engine& engine, tide::SettingsSystem& settings, const PlayerOptions& options);
-
-// A hidden window with a renderer that draws only when asked (SDL_VIDEODRIVER=offscreen works
-// without a display). The screen size goes to the render and UI systems.
-class OffscreenRenderer {
+// A window with the GL renderer drawing every frame, or a hidden one (SDL_VIDEODRIVER=offscreen works
+// without a display) drawing only when asked. Either way the engine's screen size is the one drawn at.
+class Display {
 public:
-    static std::unique_ptr<OffscreenRenderer> Open(tide::Engine& engine, int width, int height, std::string& error);
+    // A window of the engine's screen size in points; the engine's screen becomes its drawable size.
+    static std::unique_ptr<Display> OpenWindow(tide::Engine& engine, std::string& error);
+    static std::unique_ptr<Display> OpenOffscreen(tide::Engine& engine, std::string& error);
+    ~Display();
+
+    tide::Window& window() { return *window_; }
+    tide::GlRenderer& renderer() { return *renderer_; }
     // Writes the view as it stands to a PNG; returns what went wrong, or an empty string.
     std::string Screenshot(const std::string& file);
 
 private:
-    OffscreenRenderer() = default;
+    explicit Display(tide::Engine& engine) : engine_(engine) {}
+    static std::unique_ptr<Display> Open(tide::Engine& engine, bool hidden, std::string& error);
+
+    tide::Engine& engine_;
     std::unique_ptr<tide::Window> window_;
     std::unique_ptr<tide::GlRenderer> renderer_;
+    bool drawsFrames_ = false;
 };
+
+struct PlayerOptions {
+    int frames = -1;         // stop after this many frames; -1 plays until Esc or the window closes
+    std::string screenshot;  // written after the last frame when set
+    // Set when the play is recorded: it then runs at a fixed 60 frames a second, as the replay will.
+    InputRecorder* recorder = nullptr;
+};
+
+// Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code.
+int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& settings, tide::SdlInput& input,
+              tide::SdlHaptics& rumble, const PlayerOptions& options);
 
 }  // namespace raft::app

@@ -1,6 +1,8 @@
 // raft-diver: the game's one binary. By default the desktop player (a window); with --headless the
 // fixed-rate runner with an optional script, which renders offscreen when asked (--render,
 // --screenshot). Without --scene it plays the game's own scene, scenes/game.json.
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
@@ -12,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameButtons.h"
 #include "app/Player.h"
+#include "app/Recorder.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/input/Input.h"
@@ -20,8 +24,9 @@
 
 #include "platform/log/Log.h"
 #include "platform/reflect/SceneFile.h"
-#include "platform/runtime/Engine.h"
+#include "platform/render/gl/SdlHaptics.h"
 #include "platform/render/gl/SdlInput.h"
+#include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 #include "platform/services/Haptics.h"
 #include "platform/storage/DataFolder.h"
@@ -160,14 +165,47 @@ bool ReadText(const std::string& file, std::string& text) {
     return true;
 }
 
-bool LoadScene(const Options& options, tide::Engine& engine, int& code) {
+bool LoadScene(const Options& options, tide::Engine& engine) {
     const tide::SceneLoadResult loaded = tide::SceneFile::Load(options.scene, engine.scene());
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", loaded.Report().c_str());
-        code = 2;
-        return false;
+    if (!loaded.ok()) std::fprintf(stderr, "%s\n", loaded.Report().c_str());
+    return loaded.ok();
+}
+
+void WriteRecording(const Options& options, tide::Engine& engine, const raft::app::InputRecorder& recorder) {
+    const glm::ivec2 size = engine.screenSize();
+    const std::string header = fmt::format(
+        "# A play recorded by the desktop player; replay it with\n"
+        "#   raft-diver --headless --seed {} --size {}x{} --fps 60 --scene {} --script {}",
+        options.seed, size.x, size.y, options.scene, options.record);
+    std::ofstream out(options.record, std::ios::trunc);
+    out << recorder.Script(header);
+    out.close();
+    if (!out)
+        tide::Log::Error("cannot write the recorded play to {}", options.record);
+    else
+        tide::Log::Info("recorded play written to {}", options.record);
+}
+
+// The headless run: the script, then any frames or seconds asked for, then the screenshot.
+int RunHeadless(const Options& options, const raft::app::ParsedScript& script, tide::Engine& engine,
+                tide::ScriptedInput& input, raft::app::Display* display) {
+    tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
+    raft::app::ScriptRunner runner(engine, driver, input, std::cout, std::cerr);
+    if (display) runner.screenshot = [&](const std::string& file) { return display->Screenshot(file); };
+    int code = 0;
+    if (!options.script.empty()) code = runner.Run(script);
+    if (code != 2 && !runner.quitRequested()) {
+        if (options.frames >= 0) driver.RunFrames(options.frames);
+        if (options.seconds >= 0) driver.RunSeconds(static_cast<float>(options.seconds));
+        if (options.script.empty() && options.frames < 0 && options.seconds < 0) driver.RunFrames(60);
     }
-    return true;
+    if (code != 2 && display && !options.screenshot.empty()) {
+        if (std::string why = display->Screenshot(options.screenshot); !why.empty()) {
+            std::fprintf(stderr, "raft-diver: screenshot: %s\n", why.c_str());
+            code = 2;
+        }
+    }
+    return code;
 }
 
 }  // namespace
@@ -208,52 +246,58 @@ int main(int argc, char** argv) {
     tide::StoredSettings settings(options.dataDir, files);
     tide::Engine engine;
     tide::SettingsSystem settingsSystem(engine, settings);
-    if (!options.headless) {
-        int code = 0;
-        if (!LoadScene(options, engine, code)) return code;
-        code = raft::app::RunPlayer(
-            engine, settingsSystem,
-            {options.width, options.height, options.frames, options.screenshot, options.hapticsLog, options.record,
-             options.seed, options.scene});
-        engine.Quit();
-        return code;
-    }
-    tide::ScriptedInput input;
-    engine.input().SetSource(&input);
-    // The same keys drive the named buttons as in the player, so a recorded play replays alike.
-    tide::SdlInput::BindDefaultButtons(engine.input());
-    tide::HapticsLog hapticsLog;
-    if (options.hapticsLog) tide::Haptics::SetCurrent(&hapticsLog);
-    tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
 
-    // Offscreen rendering only when asked: plain headless runs never touch GL. It comes before the
-    // scene, so the scene finds the screen size it will be drawn at.
-    std::unique_ptr<raft::app::OffscreenRenderer> offscreen;
-    if (options.render || !options.screenshot.empty()) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The screen: one size for every mode, set before anything reads it. A window may give more
+    // pixels than points; it then sets the size it really draws at. Plain headless runs never touch GL.
+    engine.SetScreenSize({options.width, options.height});
+    std::unique_ptr<raft::app::Display> display;
+    if (!options.headless || options.render || !options.screenshot.empty()) {
         std::string error;
-        offscreen = raft::app::OffscreenRenderer::Open(engine, options.width, options.height, error);
-        if (!offscreen) {
-            std::fprintf(stderr, "raft-diver: cannot render offscreen: %s\n", error.c_str());
+        if (options.headless) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            display = raft::app::Display::OpenOffscreen(engine, error);
+        } else {
+            display = raft::app::Display::OpenWindow(engine, error);
+        }
+        if (!display) {
+            std::fprintf(stderr, "raft-diver: %s\n",
+                         (options.headless ? "cannot render offscreen: " + error
+                                           : error + " (without a display, use --headless)")
+                             .c_str());
             return 2;
         }
     }
-    int code = 0;
-    if (!LoadScene(options, engine, code)) return code;
-    raft::app::ScriptRunner runner(engine, driver, input, std::cout, std::cerr);
-    if (offscreen) runner.screenshot = [&](const std::string& file) { return offscreen->Screenshot(file); };
-    if (!options.script.empty()) code = runner.Run(script);
-    if (code != 2 && !runner.quitRequested()) {
-        if (options.frames >= 0) driver.RunFrames(options.frames);
-        if (options.seconds >= 0) driver.RunSeconds(static_cast<float>(options.seconds));
-        if (options.script.empty() && options.frames < 0 && options.seconds < 0) driver.RunFrames(60);
+
+    // Input: the window's events or the script's, with the game's buttons on the same keys.
+    tide::ScriptedInput scripted;
+    std::unique_ptr<tide::SdlInput> sdl;
+    std::unique_ptr<raft::app::InputRecorder> recorder;
+    if (options.headless) {
+        engine.input().SetSource(&scripted);
+    } else {
+        sdl = std::make_unique<tide::SdlInput>();
+        if (!options.record.empty()) recorder = std::make_unique<raft::app::InputRecorder>(*sdl);
+        engine.input().SetSource(recorder ? static_cast<tide::InputSource*>(recorder.get()) : sdl.get());
     }
-    if (code != 2 && offscreen && !options.screenshot.empty()) {
-        if (std::string why = offscreen->Screenshot(options.screenshot); !why.empty()) {
-            std::fprintf(stderr, "raft-diver: screenshot: %s\n", why.c_str());
-            code = 2;
-        }
+    raft::app::BindGameButtons(engine.input());
+
+    // Haptics: a game controller's rumble in the window; headless runs have no device.
+    std::unique_ptr<tide::SdlHaptics> rumble;
+    if (!options.headless) rumble = std::make_unique<tide::SdlHaptics>();
+    tide::HapticsLog hapticsLog(rumble.get());
+    tide::Haptics::SetCurrent(options.hapticsLog ? static_cast<tide::Haptics*>(&hapticsLog) : rumble.get());
+
+    int code = 2;
+    if (LoadScene(options, engine)) {
+        if (options.headless)
+            code = RunHeadless(options, script, engine, scripted, display.get());
+        else
+            code = raft::app::RunPlayer(engine, *display, settingsSystem, *sdl, *rumble,
+                                        {options.frames, options.screenshot, recorder.get()});
+        engine.Quit();
+        if (recorder) WriteRecording(options, engine, *recorder);
     }
-    engine.Quit();
+    engine.input().SetSource(nullptr);
+    tide::Haptics::SetCurrent(nullptr);
     return code;
 }

@@ -43,8 +43,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(window_, nullptr) << error_;
-        engine.System<RenderSystem>().SetScreenSize(kWidth, kHeight);
-        engine.System<UiEventSystem>().SetScreenSize({kWidth, kHeight});
+        engine.SetScreenSize({kWidth, kHeight});
         look = &Make("Look").AddComponent<RenderSettings>();
         look->backgroundColor = kBackground;
         renderer = std::make_unique<GlRenderer>(engine);

@@ -45,7 +45,8 @@ class SdlInputTest : public ::testing::Test {
 protected:
     SdlInputTest() {
         input.SetSource(&sdl);
-        SdlInput::BindDefaultButtons(input);
+        input.BindButton("Jump", "Space");
+        input.BindButton("Run", "R");
     }
     void Send(const SDL_Event& e) { sdl.Handle(e, {2, 2}, {1080, 1920}); }
 

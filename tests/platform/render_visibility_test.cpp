@@ -128,9 +128,9 @@ TEST_F(VisibilityTest, ScreenAndLensChangesCountAtOnce) {
     Camera& cam = AddCamera("Cam");
     MeshRenderer& side = Box("Side", {4, 0, 10});  // past the side edge in portrait
     EXPECT_FALSE(side.isVisible());
-    engine.System<RenderSystem>().SetScreenSize(960, 540);
+    engine.SetScreenSize({960, 540});
     EXPECT_TRUE(side.isVisible()) << "a landscape screen is wider";
-    engine.System<RenderSystem>().SetScreenSize(540, 960);
+    engine.SetScreenSize({540, 960});
     EXPECT_FALSE(side.isVisible());
     cam.fieldOfView = 120;
     EXPECT_TRUE(side.isVisible());

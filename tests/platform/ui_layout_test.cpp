@@ -54,7 +54,7 @@ protected:
     RectTransform& Box(const std::string& name, SceneObject* parent, glm::vec2 lowerLeft, glm::vec2 size) {
         return Element(name, parent, {0, 0}, {0, 0}, {0, 0}, lowerLeft, size);
     }
-    void Screen(glm::vec2 size) { engine.System<UiEventSystem>().SetScreenSize(size); }
+    void Screen(glm::vec2 size) { engine.SetScreenSize(glm::ivec2(size)); }
 
     SceneObject& root = Make("Hud");
 };
@@ -228,8 +228,8 @@ TEST_F(UiLayoutTest, ElementMapsToTheWorldPointTheCameraShowsOnIt) {
 
 TEST_F(UiLayoutTest, UnusableSizesAreRefusedWithTheirValues) {
     Screen({0, 960});
-    EXPECT_EQ(engine.System<UiEventSystem>().screenSize(), glm::vec2(1080, 1920));
-    EXPECT_EQ(log.Count(LogLevel::Error, "UI screen size [0, 960] refused"), 1);
+    EXPECT_EQ(engine.screenSize(), glm::ivec2(1080, 1920));
+    EXPECT_EQ(log.Count(LogLevel::Error, "screen size 0 x 960 refused"), 1);
 
     SceneObject& bad = Make("Bad");
     bad.SetActive(false);

@@ -10,8 +10,8 @@
 namespace tide {
 
 float Camera::aspect() const {
-    const RenderSystem* r = scene().engine().FindSystem<RenderSystem>();
-    return r ? r->screenAspect() : 540.0f / 960.0f;
+    const glm::ivec2 screen = scene().engine().screenSize();
+    return static_cast<float>(screen.x) / static_cast<float>(screen.y);
 }
 
 Frustum Camera::frustum() const {

@@ -5,6 +5,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace tide {
@@ -41,14 +42,8 @@ void RenderSystem::CameraGone(Camera& camera) {
     std::erase_if(live_, [&](const Ref<Camera>& r) { return !r || r.get() == &camera; });
 }
 
-void RenderSystem::SetScreenSize(int width, int height) {
-    if (width <= 0 || height <= 0) {
-        Log::Error("screen size {} x {} is not a size in pixels; keeping {} x {}", width, height, width_, height_);
-        return;
-    }
-    width_ = width;
-    height_ = height;
-}
+int RenderSystem::screenWidth() const { return engine_.screenSize().x; }
+int RenderSystem::screenHeight() const { return engine_.screenSize().y; }
 
 // Asked once per renderer, so the lens is compared bit for bit in one test. Bits that differ where the
 // values are equal (0 and -0) only cost a rebuild; a NaN kept is replaced the same way each time.
@@ -58,7 +53,7 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
                           (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize));
-    return lens == 0 && k.width == width_ && k.height == height_ && k.ortho == c.orthographic;
+    return lens == 0 && k.width == screenWidth() && k.height == screenHeight() && k.ortho == c.orthographic;
 }
 
 // Out of line: the common case, a fitting cache, stays short.
@@ -68,7 +63,7 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     k.order = c.activation_;
     k.pose = c.sceneObject().transform.poseVersion();
     k.fov = c.fieldOfView, k.nearClip = c.nearClipPlane, k.farClip = c.farClipPlane, k.size = c.orthographicSize;
-    k.width = width_, k.height = height_;
+    k.width = screenWidth(), k.height = screenHeight();
     k.ortho = c.orthographic;
     k.culler = FrustumCuller(c.frustum());
 }

@@ -39,11 +39,10 @@ public:
     // Whether any camera that renders this frame sees the world-space box.
     bool SeenByAnyCamera(const Bounds& worldBounds);
 
-    // The screen in pixels; 540 x 960 (portrait) until the window says otherwise.
-    void SetScreenSize(int width, int height);
-    int screenWidth() const { return width_; }
-    int screenHeight() const { return height_; }
-    float screenAspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+    // The engine's screen (Engine::screenSize), in pixels.
+    int screenWidth() const;
+    int screenHeight() const;
+    float screenAspect() const { return static_cast<float>(screenWidth()) / static_cast<float>(screenHeight()); }
 
     // Called by cameras as they go live and stop being live.
     void CameraLive(Camera& camera);
@@ -57,8 +56,6 @@ private:
     Engine& engine_;
     std::vector<Ref<Camera>> live_;
     uint64_t nextOrder_ = 1;
-    int width_ = 540;
-    int height_ = 960;
     // The view camera, searched for again after a camera went live or stopped (or the view was
     // marked for destruction, which comes before it stops).
     mutable Camera* view_ = nullptr;

@@ -39,6 +39,15 @@ Engine& Engine::Current() {
 
 Engine* Engine::TryCurrent() { return g_current; }
 
+void Engine::SetScreenSize(glm::ivec2 pixels) {
+    if (pixels.x < 1 || pixels.y < 1) {
+        Log::Error("screen size {} x {} refused: it needs at least 1 x 1 pixels; keeping {} x {}", pixels.x, pixels.y,
+                   screenSize_.x, screenSize_.y);
+        return;
+    }
+    screenSize_ = pixels;
+}
+
 void Engine::AddSystem(EngineSystem& system) { systems_.push_back(&system); }
 
 void Engine::RemoveSystem(EngineSystem& system) {

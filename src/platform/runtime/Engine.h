@@ -31,6 +31,8 @@
 // a pass is skipped. A handler that throws (a dead Ref, an index outside a list) is logged with its
 // component and handler, and the frame goes on.
 
+#include <glm/vec2.hpp>
+
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -62,6 +64,12 @@ public:
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     Input& input() { return *input_; }
+
+    // The screen in pixels, the one size every system and component reads (renderer, UI, cameras).
+    // The application sets it before the scene loads and on every resize; until then 1080 x 1920.
+    // A size under one pixel is refused with an error and the old one kept.
+    glm::ivec2 screenSize() const { return screenSize_; }
+    void SetScreenSize(glm::ivec2 pixels);
 
     void AddSystem(EngineSystem& system);
     void RemoveSystem(EngineSystem& system);
@@ -102,6 +110,7 @@ private:
     void DoLoad();
 
     TimeState time_;
+    glm::ivec2 screenSize_{1080, 1920};
     Scheduler scheduler_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<Scene> scene_;

@@ -13,7 +13,7 @@ namespace {
 bool Usable(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y) && v.x >= 1.0f && v.y >= 1.0f; }
 }  // namespace
 
-glm::vec2 Canvas::screenSize() const { return scene().engine().System<UiEventSystem>().screenSize(); }
+glm::vec2 Canvas::screenSize() const { return glm::vec2(scene().engine().screenSize()); }
 
 float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference) {
     if (!Usable(reference)) reference = kDefaultReference;

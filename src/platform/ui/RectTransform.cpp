@@ -14,7 +14,7 @@ UiRect RectTransform::ChildFrame(const SceneObject* o) const {
         if (const auto* rt = o->GetComponent<RectTransform>()) return rt->CanvasRect();
         if (const auto* c = o->GetComponent<Canvas>()) return c->rect();
     }
-    return {{0.0f, 0.0f}, scene().engine().System<UiEventSystem>().screenSize()};
+    return {{0.0f, 0.0f}, glm::vec2(scene().engine().screenSize())};
 }
 
 UiRect RectTransform::PlaceIn(const UiRect& parent) const {
@@ -47,7 +47,7 @@ float RectTransform::screenScale(glm::vec2& screen) const {
         screen = c->screenSize();
         return c->scale();
     }
-    screen = scene().engine().System<UiEventSystem>().screenSize();
+    screen = glm::vec2(scene().engine().screenSize());
     return 1.0f;
 }
 

@@ -50,14 +50,7 @@ bool TakesEvents(const SceneObject& o) {
 
 UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {}
 
-void UiEventSystem::SetScreenSize(glm::vec2 pixels) {
-    if (!(std::isfinite(pixels.x) && std::isfinite(pixels.y) && pixels.x >= 1.0f && pixels.y >= 1.0f)) {
-        Log::Error("UI screen size [{}, {}] refused: it needs at least 1 x 1 pixels; keeping [{}, {}]", pixels.x,
-                   pixels.y, screen_.x, screen_.y);
-        return;
-    }
-    screen_ = pixels;
-}
+glm::vec2 UiEventSystem::screenSize() const { return glm::vec2(engine_.screenSize()); }
 
 void UiEventSystem::AddCanvas(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);

@@ -39,10 +39,8 @@ public:
     UiEventSystem(const UiEventSystem&) = delete;
     UiEventSystem& operator=(const UiEventSystem&) = delete;
 
-    // The screen in pixels. The desktop player sets it on start and on every resize; headless runs
-    // keep the reference 1080 x 1920, one pixel per canvas unit. Sizes under a pixel are refused.
-    glm::vec2 screenSize() const { return screen_; }
-    void SetScreenSize(glm::vec2 pixels);
+    // The engine's screen (Engine::screenSize), in pixels.
+    glm::vec2 screenSize() const;
 
     // How far, in pixels, the pointer moves from the press point before a drag begins.
     float dragThreshold = 10;
@@ -81,7 +79,6 @@ private:
               const PointerEvent& e);
 
     Engine& engine_;
-    glm::vec2 screen_{1080.0f, 1920.0f};
     std::vector<Canvas*> canvases_;  // in the order they were enabled
     mutable std::vector<Canvas*> order_;
     std::vector<Ref<Component>> targets_;

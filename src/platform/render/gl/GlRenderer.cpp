@@ -863,7 +863,7 @@ void GlRenderer::DrawUi(int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(uiProgram_);
     // The UI is laid out for the screen; a picture of another size gets it stretched.
-    const glm::vec2 ui = engine_.System<UiEventSystem>().screenSize();
+    const glm::vec2 ui(engine_.screenSize());
     (void)width;
     (void)height;
     glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), ui.x, ui.y);

@@ -6,11 +6,6 @@
 
 namespace tide {
 
-void SdlInput::BindDefaultButtons(Input& input) {
-    input.BindButton("Jump", "Space");
-    input.BindButton("Run", "R");
-}
-
 std::string SdlInput::KeyName(int keycode) {
     std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(keycode));
     std::erase(name, ' ');

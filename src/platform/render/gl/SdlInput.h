@@ -16,8 +16,6 @@ class Input;
 
 class SdlInput final : public InputSource {
 public:
-    // The game's named buttons: "Jump" on Space, "Run" on R.
-    static void BindDefaultButtons(Input& input);
     // The key name for an SDL key code.
     static std::string KeyName(int keycode);
 
