@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
@@ -173,9 +175,11 @@ TEST_F(RenderGlTest, ManyMeshesOfOneKindCostOneDrawCall) {
         MakeMesh("Fish" + std::to_string(i), MeshKind::Fish, {(i % 20 - 10) * 1.0f, (i / 20 - 7) * 1.5f, 0},
                  {1, 0.5f, 0.2f, 1});
     Shot("school");
-    // The fish model has three shapes: the body, the fin and the eyes.
-    EXPECT_EQ(renderer->stats().drawCalls, 3);
-    EXPECT_EQ(renderer->stats().meshes, 300 * 4);
+    // One call per shape of the fish model (body, fins, eyes), whatever the number of fish.
+    std::set<Primitive> shapes;
+    for (const ModelPart& p : ModelParts(MeshKind::Fish)) shapes.insert(p.primitive);
+    EXPECT_EQ(renderer->stats().drawCalls, static_cast<int>(shapes.size()));
+    EXPECT_EQ(renderer->stats().meshes, 300 * static_cast<int>(ModelParts(MeshKind::Fish).size()));
 }
 
 TEST_F(RenderGlTest, LabelTextIsDrawnInsideItsRectangleOverARoundedImage) {
@@ -349,6 +353,108 @@ TEST_F(RenderGlTest, TheStatsOverlayShowsInTheTopLeftCorner) {
                 EXPECT_TRUE(x < kWidth / 2 && y < kHeight / 4) << x << "," << y;
             }
     EXPECT_GT(white, 20);
+}
+
+
+// The shading terms of the look: waves, the depth gradient, blob shadows and the rim light.
+
+namespace {
+int Brightness(RgbaImage::Pixel p) { return p.r + p.g + p.b; }
+}  // namespace
+
+TEST_F(RenderGlTest, WavesRaiseTheVerticesOfAGridAndCarryAFloatingMesh) {
+    // Side on, just above a flat sea: without waves nothing of it reaches above the horizon line.
+    MakeCamera({0, 0, -6});
+    auto& sea = MakeMesh("Sea", MeshKind::Grid, {0, -0.3f, 4}, {0.1f, 0.5f, 1, 1});
+    sea.transform().SetLocalScale({20, 1, 20});
+    const int above = kHeight / 2 - 6;
+    auto seaAbove = [&](const RgbaImage& image) {
+        int n = 0;
+        for (int x = 0; x < kWidth; ++x) n += !Near(image.At(x, above), kBackground, 8);
+        return n;
+    };
+    EXPECT_EQ(seaAbove(Shot("sea_flat")), 0);
+    sea.waves = 0.8f;
+    engine.time().time = 0.7;
+    const RgbaImage wavy = Shot("sea_waves");
+    EXPECT_GT(seaAbove(wavy), kWidth / 10) << "crests rise above the line";
+    EXPECT_LT(seaAbove(wavy), kWidth) << "and troughs stay below it";
+    engine.time().time = 1.9;
+    EXPECT_NE(seaAbove(Shot("sea_later")), seaAbove(wavy)) << "the waves move on with time";
+
+    // A mesh riding the swell moves whole: at this time it sits at the top of its bob.
+    sea.sceneObject().SetActive(false);
+    auto& raft = MakeMesh("Raft", MeshKind::Box, {0, 0, 0}, {1, 0, 0, 1});
+    raft.waves = -1;
+    engine.time().time = 1.5707963 / (look->waveSpeed * 0.9);
+    const RgbaImage bob = Shot("raft_bob");
+    EXPECT_TRUE(Near(bob.At(kWidth / 2, kHeight / 2 + 20), kBackground, 8)) << "its bottom has risen";
+    EXPECT_GT(bob.At(kWidth / 2, kHeight / 2 - 60).r, 120) << Show(bob.At(kWidth / 2, kHeight / 2 - 60));
+}
+
+TEST_F(RenderGlTest, UnderTheSurfaceTheDepthGradientDarkensWithDepth) {
+    look->depthGradient = true;
+    look->surfaceHeight = 0;
+    look->depthRange = 30;
+    look->fogColor = {0.2f, 0.6f, 0.9f, 1};
+    look->depthColor = {0.0f, 0.02f, 0.1f, 1};
+    Camera& camera = MakeCamera({0, 0, -4});
+    auto& box = MakeMesh("Box", MeshKind::Box, {0, 0, 0}, {1, 1, 1, 1});
+    auto shotAt = [&](float y, const char* name) {
+        camera.transform().SetPosition({0, y, -4});
+        box.transform().SetPosition({0, y, 0});
+        return Brightness(Shot(name).At(kWidth / 2, kHeight / 2));
+    };
+    const int air = shotAt(2, "depth_air"), shallow = shotAt(-2, "depth_shallow"), deep = shotAt(-25, "depth_deep");
+    EXPECT_GT(air, shallow);
+    EXPECT_GT(shallow, deep + 60) << "the deep is clearly darker";
+    // Off, depth changes nothing.
+    look->depthGradient = false;
+    EXPECT_NEAR(shotAt(-25, "depth_off"), air, 6);
+}
+
+TEST_F(RenderGlTest, ABlobShadowDarkensTheGroundUnderItsObjectAndFadesWithHeight) {
+    look->backgroundColor = {1, 1, 1, 1};
+    Camera& camera = MakeCamera({0, 8, 0});
+    camera.transform().SetRotation(QuatFromEuler({90, 0, 0}));  // straight down
+    auto& ground = MakeMesh("Ground", MeshKind::Plane, {0, 0, 0}, {1, 1, 1, 1});
+    ground.transform().SetLocalScale({20, 1, 20});
+    SceneObject& thing = Make("Thing");
+    auto& shadow = thing.AddComponent<BlobShadow>();
+    shadow.radius = 1;
+    shadow.fadeHeight = 4;
+    const glm::ivec2 under{kWidth / 2, kHeight / 2}, aside{kWidth / 2 + 70, kHeight / 2};
+    struct Case {
+        float height;
+        bool dark;
+    };
+    for (const Case c : {Case{0.5f, true}, Case{2.5f, true}, Case{5, false}, Case{-1, false}}) {
+        thing.transform.SetPosition({0, c.height, 0});
+        const RgbaImage image = Shot("shadow");
+        const int below = Brightness(image.At(under.x, under.y)), beside = Brightness(image.At(aside.x, aside.y));
+        if (c.dark)
+            EXPECT_LT(below, beside - 40) << "at height " << c.height;
+        else
+            EXPECT_NEAR(below, beside, 4) << "at height " << c.height;
+    }
+    thing.transform.SetPosition({0, 0.5f, 0});
+    const int low = Brightness(Shot("shadow_low").At(under.x, under.y));
+    thing.transform.SetPosition({0, 3, 0});
+    EXPECT_LT(low, Brightness(Shot("shadow_high").At(under.x, under.y))) << "higher is fainter";
+}
+
+TEST_F(RenderGlTest, TheRimLightBrightensASilhouetteEdgeAndNotItsMiddle) {
+    MakeCamera({0, 0, -4});
+    look->lightDirection = {0, 0, -1};  // from behind the object: the front is in ambient light only
+    MakeMesh("Ball", MeshKind::Sphere, {0, 0, 0}, {0.3f, 0.3f, 0.8f, 1}).transform().SetLocalScale(glm::vec3(2));
+    // Near the sphere's edge: its radius is about 70 pixels on screen here.
+    const glm::ivec2 middle{kWidth / 2, kHeight / 2}, edge{kWidth / 2 + 66, kHeight / 2};
+    const RgbaImage plain = Shot("rim_off");
+    look->rimStrength = 0.8f;
+    const RgbaImage rim = Shot("rim_on");
+    EXPECT_GT(Brightness(rim.At(edge.x, edge.y)), Brightness(plain.At(edge.x, edge.y)) + 60)
+        << Show(plain.At(edge.x, edge.y)) << " -> " << Show(rim.At(edge.x, edge.y));
+    EXPECT_NEAR(Brightness(rim.At(middle.x, middle.y)), Brightness(plain.At(middle.x, middle.y)), 6);
 }
 
 }  // namespace

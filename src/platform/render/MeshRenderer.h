@@ -4,11 +4,18 @@
 // The meshes are made by the renderer, each to fit the unit cube around the object's origin (so the
 // default localBounds fits them all); scale the object for other sizes:
 //   Box, Sphere (diameter 1), Capsule (along y, 0.5 wide), Cylinder and Cone (along y, the cone's tip
-//   up), Plane (1 x 1 across x and z, facing +y), Plank (a box with rounded edges), and the composed
-//   models Fish (facing +z, a tail fin behind) and Submarine (facing +z, a glass dome on top).
+//   up), Plane (1 x 1 across x and z, facing +y), Plank (a box with rounded edges), Grid (a Plane of
+//   many quads, for waves), Teardrop (along y, round at the top, tapering down), Dome (a half sphere,
+//   flat side down), Torus (a ring lying in x-z), Barrel (a bulging cylinder with hoops), and the
+//   composed models Fish (facing +z, a wagging tail fin behind, fins and eyes) and Submarine (facing
+//   +z, a rounded hull with a glass dome, fins, a propeller ring and lamps).
 // The colour tints the mesh (the composed models keep the colours of their fixed parts: eyes, glass);
 // an alpha under 1 makes it transparent, drawn after the opaque meshes from back to front. Emission
 // is added to the lit colour, so an emissive mesh glows in the dark.
+//
+// waves > 0 makes the mesh's vertices ripple up and down by that much (a sea of Grid; a plain Plane has
+// too few vertices to show it); waves < 0 makes the whole mesh ride the swell by -waves at its origin
+// (a raft that bobs). The swell's length and speed are the scene's (RenderSettings).
 
 #include "platform/reflect/Color.h"
 #include "platform/reflect/Enum.h"
@@ -16,14 +23,16 @@
 
 namespace tide {
 
-enum class MeshKind { Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine };
-TIDE_ENUM(MeshKind, Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine)
+enum class MeshKind { Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine, Grid, Teardrop, Dome, Torus, Barrel };
+TIDE_ENUM(MeshKind, Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine, Grid, Teardrop, Dome, Torus,
+          Barrel)
 
 class MeshRenderer : public Renderer {
 public:
     MeshKind mesh = MeshKind::Box;
     Color color;
     Color emission{0, 0, 0, 1};
+    float waves = 0;
     Bounds localBounds{{0, 0, 0}, {1, 1, 1}};  // the mesh's box in the object's space: a unit cube unless set
 
     template <class B>
@@ -31,6 +40,7 @@ public:
         b.Field("mesh", &MeshRenderer::mesh);
         b.Field("color", &MeshRenderer::color);
         b.Field("emission", &MeshRenderer::emission);
+        b.Field("waves", &MeshRenderer::waves);
         b.Field("localBounds", &MeshRenderer::localBounds);
     }
 

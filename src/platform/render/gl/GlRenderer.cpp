@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
@@ -32,6 +33,14 @@ namespace {
 // Desktop GL 3.3 takes the same bodies as GLSL ES 3.00 ("#version 300 es" for a browser build).
 constexpr const char* kGlslHeader = "#version 330 core\nprecision highp float;\n";
 
+// The fog's colour at a height: with the depth gradient on, it runs from the fog colour at the
+// surface to the depth colour a depth range lower.
+#define FOG_COLOR \
+    "vec3 FogColor(float y) {\n" \
+    "    if (uDepth.z == 0.0) return uFogColor;\n" \
+    "    return mix(uFogColor, uDepthColor, clamp((uDepth.x - y) / max(uDepth.y, 0.001), 0.0, 1.0));\n" \
+    "}\n"
+
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -40,21 +49,44 @@ layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aEmission;
+layout(location = 7) in vec4 aEmission;     // w: waves (> 0 ripples its vertices, < 0 rides the swell)
 layout(location = 8) in vec4 aVertexColor;  // white unless the mesh has colours of its own (tails)
-layout(location = 9) in vec3 aNormal0;
+layout(location = 9) in vec4 aNormal0;      // w: how far a fin wags per unit behind its root
 layout(location = 10) in vec3 aNormal1;
 layout(location = 11) in vec3 aNormal2;
 uniform mat4 uViewProj;
+uniform vec3 uWave;  // 2 pi / wave length, speed, time
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vEmission;
+// Two crossing swells: one alone reads as stripes.
+float Swell(vec2 p) {
+    float k = uWave.x, t = uWave.z * uWave.y;
+    return 0.6 * sin(p.x * k + t) + 0.4 * sin(dot(p, vec2(0.6, 0.8)) * k * 1.37 + t * 1.21);
+}
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 local = aPosition;
+    if (aNormal0.w != 0.0) {
+        float phase = dot(aModel3.xyz, vec3(1.7, 2.3, 0.9));
+        local.x += aNormal0.w * sin(uWave.z * 9.0 + phase) * max(-local.z, 0.0);
+    }
+    vec4 world = model * vec4(local, 1.0);
+    vec3 normal = mat3(aNormal0.xyz, aNormal1, aNormal2) * aNormal;
+    float waves = aEmission.w;
+    if (waves > 0.0) {
+        world.y += waves * Swell(world.xz);
+        float e = 0.25;
+        float dx = (Swell(world.xz + vec2(e, 0.0)) - Swell(world.xz - vec2(e, 0.0))) / (2.0 * e);
+        float dz = (Swell(world.xz + vec2(0.0, e)) - Swell(world.xz - vec2(0.0, e))) / (2.0 * e);
+        normal = vec3(-dx * waves, 1.0, -dz * waves);
+    } else if (waves < 0.0) {
+        // The whole mesh rides a long swell, so the pieces of one raft move together.
+        world.y -= waves * sin(uWave.z * uWave.y * 0.9 + dot(aModel3.xz, vec2(0.05, 0.08)));
+    }
     vWorld = world.xyz;
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vNormal = normal;
     vColor = aColor * aVertexColor;
     vEmission = aEmission.rgb;
     gl_Position = uViewProj * world;
@@ -71,17 +103,33 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, end, 1 when on
+uniform vec3 uFog;      // start, end, 1 when on
+uniform vec3 uToon;     // bands (0: smooth), rim strength, rim power
+uniform vec3 uRimColor;
+uniform vec3 uDepth;    // surface height, depth range, 1 when on
+uniform vec3 uDepthColor;
 out vec4 fragColor;
+)" FOG_COLOR R"(
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toEye = normalize(uEye - vWorld);
     float diffuse = max(dot(n, uToLight), 0.0);
+    if (uToon.x > 0.0) {
+        // Soft steps: flat areas of light with a narrow blend between them.
+        float b = diffuse * uToon.x;
+        diffuse = (floor(b) + smoothstep(0.4, 0.6, fract(b))) / uToon.x;
+    }
     float specular = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 32.0) * 0.2;
     vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular + vEmission;
+    c += uRimColor * uToon.y * pow(1.0 - max(dot(n, toEye), 0.0), uToon.z);
+    float below = uDepth.z * clamp((uDepth.x - vWorld.y) / max(uDepth.y, 0.001), 0.0, 1.0);
+    vec3 fogColor = FogColor(vWorld.y);
+    // Under water things take on the water's colour with depth, so the deep reads darker.
+    c = mix(c, fogColor, below * 0.55);
     float f = uFog.z * clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f), vColor.a);
+    if (uDepth.z > 0.0 && vWorld.y > uDepth.x) f = 0.0;
+    fragColor = vec4(mix(c, fogColor, f), vColor.a);
 }
 )";
 
@@ -112,15 +160,24 @@ in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
+uniform vec3 uDepth;
+uniform vec3 uDepthColor;
+uniform float uShadow;  // 1: a soft dark disc on the ground, alpha from the dot's colour
 out vec4 fragColor;
+)" FOG_COLOR R"(
 void main() {
     float d = length(vCorner);
     if (d > 1.0) discard;
+    if (uShadow > 0.5) {
+        fragColor = vec4(vColor.rgb, vColor.a * (1.0 - d * d) * (1.0 - d * d));
+        return;
+    }
     float alpha = smoothstep(1.0, 0.85, d) * (0.55 + 0.45 * smoothstep(0.5, 0.95, d));
     float glint = smoothstep(0.3, 0.0, length(vCorner - vec2(-0.35, 0.35)));
     vec3 c = mix(vColor.rgb, vec3(1.0), glint * 0.8);
     float f = uFog.z * clamp((length(uEye - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f), vColor.a * max(alpha, glint));
+    if (uDepth.z > 0.0 && vWorld.y > uDepth.x) f = 0.0;
+    fragColor = vec4(mix(c, FogColor(vWorld.y), f), vColor.a * max(alpha, glint));
 }
 )";
 
@@ -485,9 +542,23 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
         fogColor_ = fog;
         fog_ = {look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f};
         glUniform3fv(glGetUniformLocation(meshProgram_, "uFog"), 1, glm::value_ptr(fog_));
+        const float tau = 6.2831853f;
+        const float waveK = look.waveLength > 0.01f ? tau / look.waveLength : 0;
+        glUniform3f(glGetUniformLocation(meshProgram_, "uWave"), waveK, look.waveSpeed,
+                    static_cast<float>(engine_.time().time));
+        glUniform3f(glGetUniformLocation(meshProgram_, "uToon"), static_cast<float>(std::max(0, look.toonBands)),
+                    std::max(0.0f, look.rimStrength), std::max(0.1f, look.rimPower));
+        const glm::vec3 rim = Rgb(look.rimColor);
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uRimColor"), 1, glm::value_ptr(rim));
+        depth_ = {look.surfaceHeight, look.depthRange, look.depthGradient ? 1.0f : 0.0f};
+        depthColor_ = Rgb(look.depthColor);
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uDepth"), 1, glm::value_ptr(depth_));
+        glUniform3fv(glGetUniformLocation(meshProgram_, "uDepthColor"), 1, glm::value_ptr(depthColor_));
 
         CollectMeshes(eye);
         DrawMeshes(viewProj, eye);
+        DrawShadows(viewProj);
+        DrawTransparent();
         DrawParticles(viewProj, pose);
     } else {
         hasPose_ = false;
@@ -510,6 +581,7 @@ void GlRenderer::Gather() {
     meshRenderers_.clear();
     particleRenderers_.clear();
     skinRenderers_.clear();
+    shadows_.clear();
     canvases_.clear();
     // One walk over the scene for every pass of the frame.
     engine_.scene().VisitAll(
@@ -518,6 +590,7 @@ void GlRenderer::Gather() {
                 if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) meshRenderers_.push_back(r);
             if (const auto* r = o.GetComponent<ParticleRenderer>()) particleRenderers_.push_back(r);
             if (const auto* r = o.GetComponent<SkinnedMeshRenderer>()) skinRenderers_.push_back(r);
+            if (const auto* b = o.GetComponent<BlobShadow>()) shadows_.push_back(b);
             if (const auto* c = o.GetComponent<Canvas>(); c && c->isLive()) {
                 // A canvas inside another is drawn with its tree.
                 for (const Transform* p = o.transform.parent(); p; p = p->parent())
@@ -540,10 +613,11 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
         if (!Shown(*r)) continue;
         const glm::mat4& world = r->transform().localToWorldMatrix();
         const glm::vec4 tint = r->color.ToVec4();
-        const glm::vec4 emission = r->emission.ToVec4();
+        const glm::vec3 emission = Rgb(r->emission);
+        const float waves = std::isfinite(r->waves) ? r->waves : 0;
         for (const ModelPart& part : ModelParts(r->mesh)) {
-            const Instance inst =
-                Instance::Make(world * part.local, part.fixedColor ? part.color : part.color * tint, emission);
+            const Instance inst = Instance::Make(world * part.local, part.fixedColor ? part.color : part.color * tint,
+                                                 emission + part.glow, waves, part.wag);
             if (inst.color.a < 0.999f) {
                 const glm::vec3 at{inst.model[3]};
                 const glm::vec3 d = at - eye;
@@ -560,12 +634,13 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
 }
 
 GlRenderer::Instance GlRenderer::Instance::Make(const glm::mat4& model, const glm::vec4& color,
-                                                const glm::vec4& emission) {
-    Instance i{model, color, emission, {}};
+                                                const glm::vec3& emission, float waves, float wag) {
+    Instance i{model, color, glm::vec4(emission, waves), {}};
     const glm::mat3 m(model);
     // A mesh squashed flat has no inverse; its normals then keep the plain rotation and scale.
     const glm::mat3 n = std::abs(glm::determinant(m)) > 1e-12f ? glm::transpose(glm::inverse(m)) : m;
     for (int c = 0; c < 3; ++c) i.normal[c] = glm::vec4(n[c], 0);
+    i.normal[0].w = wag;
     return i;
 }
 
@@ -583,26 +658,35 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, const Pose& pose) {
         }
     }
     if (dots_.empty()) return;
+    DrawDots(dots_, viewProj, pose.rotation * glm::vec3(1, 0, 0), pose.rotation * glm::vec3(0, 1, 0), pose.position,
+             false);
+    stats_.particles = static_cast<int>(dots_.size());
+}
+
+void GlRenderer::DrawDots(const std::vector<Dot>& dots, const glm::mat4& viewProj, const glm::vec3& right,
+                          const glm::vec3& up, const glm::vec3& eye, bool shadow) {
     // Uniforms shared with the mesh shader are set again here: each program keeps its own.
     glUseProgram(particleProgram_);
     glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::vec3 right = pose.rotation * glm::vec3(1, 0, 0), up = pose.rotation * glm::vec3(0, 1, 0);
     glUniform3fv(glGetUniformLocation(particleProgram_, "uRight"), 1, glm::value_ptr(right));
     glUniform3fv(glGetUniformLocation(particleProgram_, "uUp"), 1, glm::value_ptr(up));
-    glUniform3fv(glGetUniformLocation(particleProgram_, "uEye"), 1, glm::value_ptr(pose.position));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uEye"), 1, glm::value_ptr(eye));
     glUniform3fv(glGetUniformLocation(particleProgram_, "uFogColor"), 1, glm::value_ptr(fogColor_));
     glUniform3fv(glGetUniformLocation(particleProgram_, "uFog"), 1, glm::value_ptr(fog_));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uDepth"), 1, glm::value_ptr(depth_));
+    glUniform3fv(glGetUniformLocation(particleProgram_, "uDepthColor"), 1, glm::value_ptr(depthColor_));
+    glUniform1f(glGetUniformLocation(particleProgram_, "uShadow"), shadow ? 1.0f : 0.0f);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // A shadow darkens what is there and leaves the picture's alpha alone.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, shadow ? GL_ZERO : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dots_.size() * sizeof(Dot)), dots_.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(dots_.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dots.size() * sizeof(Dot)), dots.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(dots.size()));
     ++stats_.drawCalls;
-    stats_.particles = static_cast<int>(dots_.size());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -692,8 +776,9 @@ void GlRenderer::BindInstances(std::size_t first) {
                               Offset(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, emission)));
+    // The first column carries the wag in its fourth value.
     for (GLuint i = 0; i < 3; ++i)
-        glVertexAttribPointer(9 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        glVertexAttribPointer(9 + i, i == 0 ? 4 : 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               Offset(base + offsetof(Instance, normal) + i * sizeof(glm::vec4)));
 }
 
@@ -712,7 +797,7 @@ void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
     for (const Sorted& s : transparent_) upload_.push_back(s.instance);
     BuildTubes();
     const std::size_t identity = upload_.size();
-    if (!tube_.indices.empty()) upload_.push_back(Instance::Make(glm::mat4(1), glm::vec4(1), glm::vec4(0, 0, 0, 1)));
+    if (!tube_.indices.empty()) upload_.push_back(Instance::Make(glm::mat4(1), glm::vec4(1), glm::vec3(0)));
     if (upload_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
@@ -731,19 +816,46 @@ void GlRenderer::DrawMeshes(const glm::mat4&, const glm::vec3&) {
         at += opaque_[p].size();
     }
     DrawTubes(identity);
-    if (!transparent_.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (std::size_t i = 0; i < transparent_.size();) {
-            std::size_t j = i + 1;
-            while (j < transparent_.size() && transparent_[j].primitive == transparent_[i].primitive) ++j;
-            DrawRun(transparent_[i].primitive, at + i, j - i);
-            i = j;
-        }
-        glDepthMask(GL_TRUE);
-    }
+    transparentAt_ = at;
     glBindVertexArray(0);
+}
+
+void GlRenderer::DrawTransparent() {
+    if (transparent_.empty()) return;
+    glUseProgram(meshProgram_);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glVertexAttrib4f(8, 1, 1, 1, 1);
+    for (std::size_t i = 0; i < transparent_.size();) {
+        std::size_t j = i + 1;
+        while (j < transparent_.size() && transparent_[j].primitive == transparent_[i].primitive) ++j;
+        DrawRun(transparent_[i].primitive, transparentAt_ + i, j - i);
+        i = j;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawShadows(const glm::mat4& viewProj) {
+    shadowDots_.clear();
+    for (const BlobShadow* b : shadows_) {
+        if (!b->isLive()) continue;
+        const glm::vec3 at = b->transform().position();
+        const float strength = b->Strength(at.y);
+        if (strength <= 0) continue;
+        // Lifted a little off the ground so it does not fight the ground's depth.
+        shadowDots_.push_back({glm::vec4(at.x, b->groundHeight + 0.02f, at.z, b->radius * 2),
+                               glm::vec4(0.02f, 0.04f, 0.1f, strength)});
+    }
+    if (shadowDots_.empty()) return;
+    // The dots' quads lie flat: across x and along z.
+    DrawDots(shadowDots_, viewProj, {1, 0, 0}, {0, 0, 1}, glm::vec3(0), true);
+    stats_.shadows = static_cast<int>(shadowDots_.size());
 }
 
 void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4& c, float radius, bool ring) {

@@ -18,6 +18,13 @@
 // Particles (ParticleRenderer) are soft round dots facing the camera, all in one draw call after the
 // transparent meshes, fogged like them.
 //
+// Blob shadows (BlobShadow) are soft dark discs lying on their ground, in one draw call after the
+// opaque meshes and before the transparent ones.
+//
+// Meshes are shaded with the scene's toon bands and rim light, and under water with its depth
+// gradient; waves and wagging fins move vertices in the vertex shader, so they cost no CPU
+// (RenderSettings.h, MeshRenderer.h).
+//
 // Needs a current GL 3.3 core context for its whole life. Shaders stay within what GLSL ES 3.00 also
 // takes, so the same code can serve a browser build.
 
@@ -75,6 +82,7 @@ public:
         int meshes = 0;  // mesh pieces drawn
         int glyphs = 0;
         int particles = 0;
+        int shadows = 0;
     };
     const Stats& stats() const { return stats_; }
 
@@ -90,7 +98,9 @@ private:
         // The normals' matrix (inverse transpose of the model's 3 x 3), worked out here once per
         // instance rather than per vertex in the shader: software GL spends its time on vertices.
         glm::vec4 normal[3];
-        static Instance Make(const glm::mat4& model, const glm::vec4& color, const glm::vec4& emission);
+        // emission.w carries the mesh's waves, normal[0].w a fin's wag (the shader's notes say how).
+        static Instance Make(const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, float waves = 0,
+                             float wag = 0);
     };
     struct Sorted {
         float depth;
@@ -124,6 +134,10 @@ private:
     void CollectMeshes(const glm::vec3& eye);
     void DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye);
     void DrawRun(Primitive p, std::size_t first, std::size_t count);
+    void DrawTransparent();
+    void DrawShadows(const glm::mat4& viewProj);
+    void DrawDots(const std::vector<Dot>& dots, const glm::mat4& viewProj, const glm::vec3& right, const glm::vec3& up,
+                  const glm::vec3& eye, bool shadow);
     void BindInstances(std::size_t first);
     void BuildTubes();
     // Lists what the frame's passes draw, in scene order, from one walk over the scene.
@@ -167,6 +181,9 @@ private:
     std::vector<const MeshRenderer*> meshRenderers_;
     std::vector<const ParticleRenderer*> particleRenderers_;
     std::vector<const SkinnedMeshRenderer*> skinRenderers_;
+    std::vector<const class BlobShadow*> shadows_;
+    std::vector<Dot> shadowDots_;
+    std::size_t transparentAt_ = 0;  // where the transparent instances start in the upload
     struct LaidOutText {
         std::string text;
         bool bold = false, wrap = false;
@@ -177,7 +194,7 @@ private:
     std::vector<LaidOutText> layouts_;
     std::uint64_t drawnFrames_ = 0;
     Stats stats_;
-    glm::vec3 fogColor_{0}, fog_{0};
+    glm::vec3 fogColor_{0}, fog_{0}, depth_{0}, depthColor_{0};
     int lastDrawCalls_ = 0;
     float frameMs_ = 0;
 

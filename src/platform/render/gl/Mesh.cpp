@@ -106,6 +106,66 @@ MeshData Sphere(float radius, int rings, int segments) {
     return m;
 }
 
+// A body of revolution from a radius curve r(t), t from 0 at y0 to 1 at y1; the normals come from the
+// curve's slope, and the ends close where the radius reaches zero.
+template <class Radius>
+MeshData Revolved(Radius radius, float y0, float y1, int rows, int segments) {
+    MeshData m;
+    std::vector<ProfilePoint> profile;
+    const float dt = 1.0f / static_cast<float>(rows);
+    for (int i = 0; i <= rows; ++i) {
+        const float t = static_cast<float>(i) * dt;
+        const float r = radius(t), y = y0 + (y1 - y0) * t;
+        const float slope = (radius(std::min(1.0f, t + dt * 0.5f)) - radius(std::max(0.0f, t - dt * 0.5f))) /
+                            ((y1 - y0) * (std::min(1.0f, t + dt * 0.5f) - std::max(0.0f, t - dt * 0.5f)));
+        glm::vec2 n{1, -slope};
+        // At a closed end the surface faces along the axis.
+        if (r < 1e-4f) n = {0, i == 0 ? -1.0f : 1.0f};
+        n = glm::normalize(n);
+        profile.push_back({r, y, n.x, n.y});
+    }
+    Lathe(m, profile, segments);
+    return m;
+}
+
+MeshData Grid(int cells) {
+    MeshData m;
+    const glm::vec3 up{0, 1, 0};
+    const auto n = static_cast<std::uint32_t>(cells + 1);
+    for (int i = 0; i <= cells; ++i)
+        for (int j = 0; j <= cells; ++j)
+            m.Add({-0.5f + static_cast<float>(j) / static_cast<float>(cells), 0,
+                   -0.5f + static_cast<float>(i) / static_cast<float>(cells)},
+                  up);
+    for (std::uint32_t i = 0; i + 1 < n; ++i)
+        for (std::uint32_t j = 0; j + 1 < n; ++j) {
+            const std::uint32_t a = i * n + j;
+            m.Quad(a, a + 1, a + n + 1, a + n);
+        }
+    return m;
+}
+
+MeshData Torus(float major, float minor, int segments, int sides) {
+    MeshData m;
+    const auto first = static_cast<std::uint32_t>(m.vertices.size());
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const glm::vec3 out{std::cos(a), 0, std::sin(a)};
+        for (int k = 0; k <= sides; ++k) {
+            const float b = 2 * kPi * static_cast<float>(k) / static_cast<float>(sides);
+            const glm::vec3 n = out * std::cos(b) + glm::vec3(0, std::sin(b), 0);
+            m.Add(out * major + n * minor, n);
+        }
+    }
+    const auto cols = static_cast<std::uint32_t>(sides + 1);
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides); ++k) {
+            const std::uint32_t a = first + s * cols + k, b = a + 1, c = a + cols, d = c + 1;
+            m.Quad(a, b, d, c);
+        }
+    return m;
+}
+
 }  // namespace
 
 std::uint32_t MeshData::Add(const glm::vec3& p, const glm::vec3& n) {
@@ -190,6 +250,36 @@ MeshData MakePrimitive(Primitive p) {
                    m.Add(bottom + glm::vec3(w, 0, 0), back), m.Add(bottom + glm::vec3(-w, 0, 0), back));
             return m;
         }
+        case Primitive::Grid:
+            return Grid(48);
+        case Primitive::Teardrop:
+            // Round at the nose, full at a third of the way back, tapering to a narrow tail.
+            return Revolved([](float t) { return 0.5f * std::pow(std::sin(kPi * std::pow(t, 1.6f)), 0.6f); }, -0.5f,
+                            0.5f, 18, kSegments);
+        case Primitive::Dome: {
+            MeshData m;
+            std::vector<ProfilePoint> profile;
+            for (int r = 0; r <= 6; ++r) {
+                const float a = kPi / 2 * static_cast<float>(r) / 6;
+                profile.push_back({std::cos(a) * 0.5f, std::sin(a) * 0.5f, std::cos(a), std::sin(a)});
+            }
+            Lathe(m, profile, kSegments);
+            Cap(m, 0.5f, 0, false, kSegments);
+            return m;
+        }
+        case Primitive::Torus:
+            return Torus(0.36f, 0.14f, kSegments, 10);
+        case Primitive::Barrel: {
+            // Staves bulge between two hoops, drawn as small steps out of the side.
+            auto r = [](float t) {
+                const float hoop = (std::abs(t - 0.2f) < 0.04f || std::abs(t - 0.8f) < 0.04f) ? 0.025f : 0;
+                return 0.42f + 0.05f * std::sin(kPi * t) + hoop;
+            };
+            MeshData m = Revolved(r, -0.5f, 0.5f, 25, kSegments);
+            Cap(m, r(1), 0.5f, true, kSegments);
+            Cap(m, r(0), -0.5f, false, kSegments);
+            return m;
+        }
         case Primitive::Count:
             break;
     }
@@ -199,34 +289,62 @@ MeshData MakePrimitive(Primitive p) {
 const std::vector<ModelPart>& ModelParts(MeshKind kind) {
     using glm::mat4;
     using glm::vec3;
-    auto place = [](vec3 at, vec3 scale, float pitchDegrees = 0) {
+    using glm::vec4;
+    auto place = [](vec3 at, vec3 scale, float pitch = 0, float yaw = 0, float roll = 0) {
         mat4 m = glm::translate(mat4(1), at);
-        if (pitchDegrees != 0) m = glm::rotate(m, glm::radians(pitchDegrees), vec3(1, 0, 0));
+        if (yaw != 0) m = glm::rotate(m, glm::radians(yaw), vec3(0, 1, 0));
+        if (pitch != 0) m = glm::rotate(m, glm::radians(pitch), vec3(1, 0, 0));
+        if (roll != 0) m = glm::rotate(m, glm::radians(roll), vec3(0, 0, 1));
         return glm::scale(m, scale);
     };
-    static const std::array<std::vector<ModelPart>, 9> parts = [&] {
-        std::array<std::vector<ModelPart>, 9> p;
-        p[static_cast<int>(MeshKind::Box)] = {{Primitive::Box}};
-        p[static_cast<int>(MeshKind::Sphere)] = {{Primitive::Sphere}};
-        p[static_cast<int>(MeshKind::Capsule)] = {{Primitive::Capsule}};
-        p[static_cast<int>(MeshKind::Cylinder)] = {{Primitive::Cylinder}};
-        p[static_cast<int>(MeshKind::Cone)] = {{Primitive::Cone}};
-        p[static_cast<int>(MeshKind::Plane)] = {{Primitive::Plane}};
-        p[static_cast<int>(MeshKind::Plank)] = {{Primitive::Plank}};
-        const vec3 dark{0.06f, 0.06f, 0.08f};
-        p[static_cast<int>(MeshKind::Fish)] = {
-            {Primitive::Sphere, place({0, 0, 0.12f}, {0.42f, 0.62f, 0.76f})},
-            {Primitive::Fin, place({0, 0, -0.2f}, {1, 0.55f, 0.3f}), glm::vec4(0.85f, 0.85f, 0.85f, 1)},
-            {Primitive::Bead, place({0.16f, 0.09f, 0.34f}, vec3(0.09f)), glm::vec4(dark, 1), true},
-            {Primitive::Bead, place({-0.16f, 0.09f, 0.34f}, vec3(0.09f)), glm::vec4(dark, 1), true},
+    auto tinted = [](Primitive p, const mat4& at, float shade = 1, float wag = 0) {
+        return ModelPart{p, at, vec4(shade, shade, shade, 1), false, vec3(0), wag};
+    };
+    auto fixed = [](Primitive p, const mat4& at, vec4 color, vec3 glow = vec3(0)) {
+        return ModelPart{p, at, color, true, glow, 0};
+    };
+    constexpr auto kKinds = static_cast<std::size_t>(MeshKind::Barrel) + 1;
+    static const std::array<std::vector<ModelPart>, kKinds> parts = [&] {
+        std::array<std::vector<ModelPart>, kKinds> p;
+        auto plain = [&](MeshKind k, Primitive prim) { p[static_cast<std::size_t>(k)] = {{prim}}; };
+        plain(MeshKind::Box, Primitive::Box);
+        plain(MeshKind::Sphere, Primitive::Sphere);
+        plain(MeshKind::Capsule, Primitive::Capsule);
+        plain(MeshKind::Cylinder, Primitive::Cylinder);
+        plain(MeshKind::Cone, Primitive::Cone);
+        plain(MeshKind::Plane, Primitive::Plane);
+        plain(MeshKind::Plank, Primitive::Plank);
+        plain(MeshKind::Grid, Primitive::Grid);
+        plain(MeshKind::Teardrop, Primitive::Teardrop);
+        plain(MeshKind::Dome, Primitive::Dome);
+        plain(MeshKind::Torus, Primitive::Torus);
+        plain(MeshKind::Barrel, Primitive::Barrel);
+        const vec4 white{0.98f, 0.98f, 1.0f, 1}, pupil{0.05f, 0.05f, 0.08f, 1};
+        p[static_cast<std::size_t>(MeshKind::Fish)] = {
+            tinted(Primitive::Teardrop, place({0, 0, 0.08f}, {0.5f, 0.92f, 0.7f}, 90)),
+            tinted(Primitive::Fin, place({0, 0, -0.3f}, {1, 0.78f, 0.4f}), 0.8f, 0.3f),
+            tinted(Primitive::Fin, place({0, 0.2f, 0.16f}, {1, 0.5f, 0.34f}, -30), 0.8f),
+            tinted(Primitive::Fin, place({0.2f, -0.1f, 0.12f}, {1, 0.24f, 0.22f}, 0, 40), 0.85f, 0.5f),
+            tinted(Primitive::Fin, place({-0.2f, -0.1f, 0.12f}, {1, 0.24f, 0.22f}, 0, -40), 0.85f, 0.5f),
+            fixed(Primitive::Bead, place({0.17f, 0.07f, 0.3f}, vec3(0.16f)), white),
+            fixed(Primitive::Bead, place({-0.17f, 0.07f, 0.3f}, vec3(0.16f)), white),
+            fixed(Primitive::Bead, place({0.22f, 0.08f, 0.33f}, vec3(0.085f)), pupil),
+            fixed(Primitive::Bead, place({-0.22f, 0.08f, 0.33f}, vec3(0.085f)), pupil),
         };
-        p[static_cast<int>(MeshKind::Submarine)] = {
-            {Primitive::Capsule, place({0, -0.12f, 0}, {1.6f, 1.0f, 1.4f}, 90)},
-            {Primitive::Cylinder, place({0, -0.12f, -0.47f}, {0.12f, 0.06f, 0.12f}, 90),
-             glm::vec4(0.3f, 0.3f, 0.35f, 1), true},
-            {Primitive::Fin, place({0, -0.12f, -0.28f}, {1, 0.35f, 0.16f}), glm::vec4(0.8f, 0.8f, 0.8f, 1)},
-            {Primitive::Sphere, place({0, 0.2f, 0.06f}, {0.36f, 0.32f, 0.4f}), glm::vec4(0.75f, 0.92f, 1.0f, 0.4f),
-             true},
+        const vec4 steel{0.35f, 0.37f, 0.42f, 1}, lamp{1, 0.95f, 0.7f, 1}, porthole{0.2f, 0.4f, 0.55f, 1};
+        p[static_cast<std::size_t>(MeshKind::Submarine)] = {
+            tinted(Primitive::Teardrop, place({0, -0.1f, 0.02f}, {0.62f, 1.0f, 0.55f}, 90)),
+            fixed(Primitive::Torus, place({0, -0.1f, 0.2f}, {0.86f, 0.3f, 0.76f}, 90), white),
+            fixed(Primitive::Torus, place({0, 0.13f, 0.06f}, {0.5f, 0.35f, 0.56f}), steel),
+            tinted(Primitive::Fin, place({0, 0.0f, -0.3f}, {1, 0.5f, 0.2f}), 0.8f),
+            tinted(Primitive::Fin, place({0, -0.1f, -0.3f}, {1, 0.66f, 0.2f}, 0, 0, 90), 0.8f),
+            fixed(Primitive::Torus, place({0, -0.1f, -0.5f}, {0.42f, 0.5f, 0.42f}, 90), steel),
+            fixed(Primitive::Bead, place({0.17f, -0.04f, 0.47f}, vec3(0.1f)), lamp, {0.9f, 0.8f, 0.45f}),
+            fixed(Primitive::Bead, place({-0.17f, -0.04f, 0.47f}, vec3(0.1f)), lamp, {0.9f, 0.8f, 0.45f}),
+            fixed(Primitive::Bead, place({0.29f, -0.08f, 0.1f}, {0.06f, 0.13f, 0.13f}), porthole, {0.1f, 0.25f, 0.35f}),
+            fixed(Primitive::Bead, place({-0.29f, -0.08f, 0.1f}, {0.06f, 0.13f, 0.13f}), porthole, {0.1f, 0.25f, 0.35f}),
+            tinted(Primitive::Plank, place({0.3f, -0.24f, -0.05f}, {0.24f, 0.04f, 0.22f}), 0.8f),
+            tinted(Primitive::Plank, place({-0.3f, -0.24f, -0.05f}, {0.24f, 0.04f, 0.22f}), 0.8f),
         };
         return p;
     }();

@@ -29,7 +29,12 @@ struct MeshData {
 
 // The shapes a GPU mesh is made for; composed models are drawn as several of them.
 // Bead: a coarse sphere for small parts (eyes), where a full sphere's triangles would be wasted.
-enum class Primitive { Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fin, Bead, Count };
+// Grid: the plane cut into many quads, so waves have vertices to move. Teardrop: a body of revolution
+// along y, round at +y and tapering to -y (hulls, fish). Dome: the top half of a sphere, closed below.
+// Torus: a ring in the x-z plane. Barrel: a bulging cylinder with hoops.
+enum class Primitive {
+    Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fin, Bead, Grid, Teardrop, Dome, Torus, Barrel, Count
+};
 
 MeshData MakePrimitive(Primitive p);
 
@@ -40,6 +45,8 @@ struct ModelPart {
     glm::mat4 local{1};
     glm::vec4 color{1};  // multiplied into the renderer's colour, or used alone when fixedColor
     bool fixedColor = false;
+    glm::vec3 glow{0};   // added to the renderer's emission (lamps, eyes' glints)
+    float wag = 0;       // a fin that swings side to side by this much per unit behind its root
 };
 
 // The parts of a mesh kind: one for a plain primitive, several for a composed model.
