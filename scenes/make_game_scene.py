@@ -200,12 +200,12 @@ assets = {}
 
 for name, layer, special, price, tank_price, color, size, emission, style in FISH:
     key = name.lower()
-    assets[key] = {"type": "InventoryItemAsset", "id": key, "named": name, "sprite": key,
+    assets[key] = {"type": "InventoryItemAsset", "id": key, "named": name,
                    "prefab": "@template:" + name, "price": price, "isSpecial": False}
     templates[name] = fish_template(name, key, color, size, emission, style, special, tank_price)
 
 starter_name, starter_color, starter_size = STARTER
-assets["minnow"] = {"type": "InventoryItemAsset", "id": "minnow", "named": starter_name, "sprite": "minnow",
+assets["minnow"] = {"type": "InventoryItemAsset", "id": "minnow", "named": starter_name,
                     "prefab": "@template:" + starter_name, "price": 20, "isSpecial": False}
 templates[starter_name] = fish_template(starter_name, "minnow", starter_color, starter_size, "#0a2a0a", "stripe",
                                         False, 1, tag="OnBoardFish", onboarding=True)

@@ -6,6 +6,7 @@
 
 #include "platform/reflect/Asset.h"
 #include "platform/reflect/TemplateRef.h"
+#include "platform/ui/Sprite.h"
 #include "platform/scene/SceneObject.h"
 
 namespace raft {
@@ -13,7 +14,7 @@ namespace raft {
 struct InventoryItemAsset : tide::Asset {
     std::string id;
     std::string named;
-    std::string sprite;      // icon for the inventory bar, by name
+    tide::AssetRef<tide::Sprite> sprite;  // icon for the inventory bar
     tide::TemplateRef prefab;  // the fish model copied into bubbles and the tank
     int price = 10;          // sale value of one fish
     // Special kinds are not sold and are the only ones that go into the aquarium. Set at run time

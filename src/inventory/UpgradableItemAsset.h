@@ -6,6 +6,7 @@
 #include "platform/reflect/Asset.h"
 #include "platform/reflect/Enum.h"
 #include "platform/reflect/TemplateRef.h"
+#include "platform/ui/Sprite.h"
 #include "platform/scene/SceneObject.h"
 
 namespace raft {
@@ -21,7 +22,7 @@ struct UpgradableItemAsset : tide::Asset {
     bool modifiesItself = true;
     ItemType modifiesOther = ItemType::none;
     int modifierAmount = 0;
-    std::string sprite;
+    tide::AssetRef<tide::Sprite> sprite;
     tide::TemplateRef prefab;
 
     template <class B>

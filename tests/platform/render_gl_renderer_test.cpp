@@ -22,6 +22,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/reflect/SceneLibrary.h"
 #include "platform/ui/UiEventSystem.h"
 #include "support/EngineFixture.h"
 
@@ -255,6 +257,42 @@ TEST_F(RenderGlTest, TheJoystickSpritesAreARingAndARoundKnob) {
     EXPECT_FALSE(white(cx + 18, cy - 18)) << "the knob is round";
     knob->shown = false;
     EXPECT_FALSE(Shot("joystick_no_knob").At(cx, cy).r > 200);
+}
+
+TEST_F(RenderGlTest, AnImageShowsTheSpriteItNamesTopRowUpAndAMissingNameItsPlainColour) {
+    // Red, green over blue, clear: a picture whose orientation and alpha both show.
+    auto flag = std::make_shared<Sprite>();
+    flag->SetName("flag");
+    flag->SetImage({2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0}});
+    LibraryOf(scene()).Replace({}, {{"flag", flag}});
+    SceneObject& hud = Make("Hud");
+    hud.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
+    hud.AddComponent<RectTransform>();
+    auto place = [&](const char* name, const char* sprite, glm::vec2 at) {
+        SceneObject& o = Make(name, &hud);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.sizeDelta = {80, 80};
+        rt.anchoredPosition = at;
+        auto& image = o.AddComponent<Image>();
+        image.sprite = sprite;
+        image.color = {1, 1, 1, 1};
+        return &image;
+    };
+    place("Flag", "flag", {0, 60});
+    place("Missing", "nowhere", {0, -60});
+    const int cx = kWidth / 2, cy = kHeight / 2 - 60;  // screen y runs down
+    RgbaImage shot = Shot("sprite");
+    auto is = [&](int x, int y, int r, int g, int b) {
+        const auto p = shot.At(x, y);
+        return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;
+    };
+    EXPECT_TRUE(is(cx - 20, cy - 20, 255, 0, 0)) << Show(shot.At(cx - 20, cy - 20));
+    EXPECT_TRUE(is(cx + 20, cy - 20, 0, 255, 0)) << Show(shot.At(cx + 20, cy - 20));
+    EXPECT_TRUE(is(cx - 20, cy + 20, 0, 0, 255)) << Show(shot.At(cx - 20, cy + 20));
+    EXPECT_TRUE(Near(shot.At(cx + 20, cy + 20), kBackground)) << "clear texels show what is under them";
+    EXPECT_TRUE(is(cx, cy + 120, 255, 255, 255)) << "no such sprite: the plain colour";
+    Shot("sprite_again");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no sprite 'nowhere'"), 1) << "warned about once";
 }
 
 TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond) {

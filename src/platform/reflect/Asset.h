@@ -15,7 +15,11 @@
 //
 // Fields hold them as AssetRef<T>; dereferencing an empty one throws NullRefError, which the engine logs
 // for the handler that did it.
+//
+// An asset whose content lives in a file of its own (a picture) reads it in LoadFiles, which a scene
+// load calls once the asset's fields are set; what it reports refuses the file like any field error.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +47,10 @@ public:
     void SetName(std::string n) { name_ = std::move(n); }
     // The registered type of this asset; null for an unregistered type.
     const AssetTypeInfo* type() const;
+
+    // Reads what the asset keeps in files; `folder` is the scene file's own, for relative paths.
+    // Returns what went wrong, naming the field, or an empty string.
+    virtual std::string LoadFiles(const std::filesystem::path& /*folder*/) { return {}; }
 
 private:
     std::string name_;

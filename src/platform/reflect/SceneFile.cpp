@@ -44,7 +44,8 @@ bool ValidObjectName(const std::string& n) {
 
 class Loader : public RefResolver {
 public:
-    Loader(std::string file, Scene& target) : file_(std::move(file)), target_(target) {}
+    Loader(std::string file, Scene& target, std::filesystem::path folder)
+        : file_(std::move(file)), target_(target), folder_(std::move(folder)) {}
 
     SceneLoadResult Run(const json& doc) {
         stage_ = std::make_unique<Scene>(target_.engine());
@@ -59,6 +60,7 @@ public:
             if (doc.contains("templates")) BuildTemplates(doc["templates"]);
             if (doc.contains("objects")) BuildObjects(doc["objects"]);
             ApplyFields();
+            LoadAssetFiles();
         }
         SceneLoadResult result;
         if (errors_.empty())
@@ -332,6 +334,14 @@ private:
         relativeRoot_ = nullptr;
     }
 
+    void LoadAssetFiles() {
+        for (const auto& [name, a] : assets_) {
+            const std::string why = a->LoadFiles(folder_);
+            if (!why.empty())
+                Error(fmt::format("asset:{} {}", Shown(name), a->type() ? a->type()->name : "?"), why);
+        }
+    }
+
     // ---- pass 3: into the scene, or nothing at all ----
 
     std::vector<SceneObject*> Commit() {
@@ -360,6 +370,7 @@ private:
 
     std::string file_;
     Scene& target_;
+    std::filesystem::path folder_;
     ErrorSink errors_;
     std::size_t objects_ = 0;
     std::unique_ptr<Scene> stage_;
@@ -403,7 +414,8 @@ std::string SceneLoadResult::Report() const {
     return out;
 }
 
-SceneLoadResult SceneFile::LoadText(std::string_view text, Scene& scene, std::string_view source) {
+SceneLoadResult SceneFile::LoadText(std::string_view text, Scene& scene, std::string_view source,
+                                   const std::filesystem::path& folder) {
     const std::string file = UntrustedTextForLog(source, 200);
     JsonParseResult parsed = ParseUntrustedJson(text, kSceneLimits);
     if (!parsed.ok()) {
@@ -411,7 +423,7 @@ SceneLoadResult SceneFile::LoadText(std::string_view text, Scene& scene, std::st
         r.errors.push_back(fmt::format("{}: {}", file, parsed.error));
         return r;
     }
-    return Loader(file, scene).Run(parsed.value);
+    return Loader(file, scene, folder).Run(parsed.value);
 }
 
 SceneLoadResult SceneFile::Load(const std::filesystem::path& path, Scene& scene) {
@@ -435,7 +447,7 @@ SceneLoadResult SceneFile::Load(const std::filesystem::path& path, Scene& scene)
         r.errors.push_back(fmt::format("{}: cannot be read", UntrustedTextForLog(file, 200)));
         return r;
     }
-    return LoadText(text.str(), scene, file);
+    return LoadText(text.str(), scene, file, path.parent_path());
 }
 
 json SceneFile::Write(const Scene& scene) {

@@ -43,7 +43,9 @@
 // path, the component and its index, the field, and what was expected:
 //   game.json: /Raft/Player components[2]: unknown component type 'Fishin'; known types near it: FishCatcher
 //   game.json: /Raft components[0] FishManager.fishLayers[1].spawnRate: expected a number, found "fast"
-// A refused file leaves nothing in the scene. Files are untrusted: size (16 MiB) and nesting (160) are
+// Assets that keep content in files of their own (a Sprite's picture) read them at the load, relative to
+// the scene file's folder; one that cannot be read refuses the file. A refused file leaves nothing in
+// the scene. Files are untrusted: size (16 MiB) and nesting (160) are
 // capped before parsing, objects at 100000 and each list at 100000 entries; past 200 lines the rest
 // are counted. A loaded file's objects are made in one batch, so creation handlers run, by execution
 // order, once every object and field is in place. A later load replaces the scene's named templates
@@ -71,8 +73,10 @@ struct SceneLoadResult {
 class SceneFile {
 public:
     static SceneLoadResult Load(const std::filesystem::path& path, Scene& scene);
-    // `source` names the text in error lines.
-    static SceneLoadResult LoadText(std::string_view text, Scene& scene, std::string_view source = "(text)");
+    // `source` names the text in error lines; files that assets name are found from `folder` (the
+    // working directory when empty). Load takes the scene file's own folder.
+    static SceneLoadResult LoadText(std::string_view text, Scene& scene, std::string_view source = "(text)",
+                                    const std::filesystem::path& folder = {});
     // The scene's objects, its library's templates and assets: a file that loads to the same scene.
     static nlohmann::json Write(const Scene& scene);
 };

@@ -25,6 +25,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UiEventSystem.h"
 
 namespace tide {
@@ -199,14 +200,22 @@ void main() {
 )";
 
 // Shape: half width, half height, corner radius (pixels), and 0 for a rectangle (uv is the offset
-// from its centre), 1 for a glyph (uv in the atlas) or 2 for a ring (a rectangle's outline band).
+// from its centre), 1 for a glyph (uv in the atlas), 2 for a ring (a rectangle's outline band) or 3
+// for a sprite (uv in the picture, stored with its colour premultiplied by alpha).
 constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
 uniform sampler2D uAtlas;
+uniform sampler2D uSprite;
 out vec4 fragColor;
 void main() {
+    if (vShape.w > 2.5) {
+        // Filtered premultiplied, so transparent texels bleed no colour into the edges.
+        vec4 t = texture(uSprite, vUv);
+        fragColor = vec4(vColor.rgb * t.rgb / max(t.a, 0.0001), vColor.a * t.a);
+        return;
+    }
     float alpha;
     if (vShape.w < 0.5 || vShape.w > 1.5) {
         vec2 q = abs(vUv) - vShape.xy + vShape.z;
@@ -402,6 +411,7 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    for (const SpriteGpu& t : spriteTextures_) glDeleteTextures(1, &t.texture);
     if (fbo_) {
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(1, &fboColor_);
@@ -942,6 +952,12 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
                     // Two sprites are built in, for the joystick: "circle" (its knob) and "ring".
                     const std::string& sprite = image->DrawSprite();
                     const bool round = sprite == "circle" || sprite == "ring";
+                    if (!round && !sprite.empty()) {
+                        if (const unsigned texture = SpriteTexture(sprite)) {
+                            AddSprite(r, image->DrawColor().ToVec4(), texture);
+                            continue;
+                        }
+                    }
                     const float radius = round ? 1e9f : image->cornerRadius * scale;
                     AddRect(r.min.x, r.min.y, r.max.x, r.max.y, image->DrawColor().ToVec4(), radius, sprite == "ring");
                 } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
@@ -956,8 +972,71 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
         false);
 }
 
+unsigned GlRenderer::SpriteTexture(const std::string& name) {
+    const Sprite* sprite = Sprite::Find(engine_.scene(), name);
+    if (!sprite || sprite->image().pixels.empty()) {
+        if (std::find(missingSprites_.begin(), missingSprites_.end(), name) == missingSprites_.end()) {
+            missingSprites_.push_back(name);
+            Log::Warning("renderer: no sprite '{}' among the scene's assets; the image shows its plain colour", name);
+        }
+        return 0;
+    }
+    for (SpriteGpu& t : spriteTextures_)
+        if (t.serial == sprite->imageSerial()) {
+            t.frame = drawnFrames_;
+            return t.texture;
+        }
+    // Pictures no longer drawn (their scene went) make room.
+    constexpr std::uint64_t kKeepFrames = 600;
+    std::erase_if(spriteTextures_, [&](const SpriteGpu& t) {
+        if (t.frame + kKeepFrames >= drawnFrames_) return false;
+        glDeleteTextures(1, &t.texture);
+        return true;
+    });
+    const RgbaImage& image = sprite->image();
+    std::vector<std::uint8_t> premultiplied(image.pixels);
+    for (std::size_t i = 0; i + 3 < premultiplied.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            premultiplied[i + c] = static_cast<std::uint8_t>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
+    SpriteGpu t{sprite->imageSerial(), 0, drawnFrames_};
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 premultiplied.data());
+    // Icons are drawn well below their own size: mipmaps keep them smooth.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    spriteTextures_.push_back(t);
+    return t.texture;
+}
+
+void GlRenderer::AddSprite(const UiRect& r, const glm::vec4& c, unsigned texture) {
+    if (r.max.x <= r.min.x || r.max.y <= r.min.y || c.a <= 0) return;
+    // A sprite after another picture starts a run of its own: one texture is bound per draw call.
+    if (uiRuns_.empty() || uiRuns_.back().texture != texture) {
+        if (!uiRuns_.empty() && uiRuns_.back().first == ui_.size())
+            uiRuns_.back().texture = texture;
+        else
+            uiRuns_.push_back({ui_.size(), texture});
+    }
+    // Rows of a picture go from the top, as screen pixels do.
+    const UiVertex v[4] = {
+        {r.min.x, r.min.y, 0, 0, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
+        {r.max.x, r.min.y, 1, 0, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
+        {r.max.x, r.max.y, 1, 1, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
+        {r.min.x, r.max.y, 0, 1, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
+    };
+    ui_.insert(ui_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+}
+
 void GlRenderer::CollectUi() {
     ui_.clear();
+    uiRuns_.clear();
+    uiRuns_.push_back({0, 0});
     // Top-level canvases, lowest sortOrder first; a canvas inside another is drawn with its tree.
     std::vector<const Canvas*>& canvases = canvases_;  // gathered at the frame's start
     // Stable by insertion: a stable sort would take a buffer every frame, and there are few canvases.
@@ -980,13 +1059,23 @@ void GlRenderer::DrawUi(int width, int height) {
     (void)height;
     glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), ui.x, ui.y);
     glUniform1i(glGetUniformLocation(uiProgram_, "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(uiProgram_, "uSprite"), 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.size() * sizeof(UiVertex)), ui_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.size()));
-    ++stats_.drawCalls;
+    // Runs in drawing order, each with its picture on unit 1; rectangles and text draw in any run.
+    glActiveTexture(GL_TEXTURE1);
+    for (std::size_t i = 0; i < uiRuns_.size(); ++i) {
+        const std::size_t end = i + 1 < uiRuns_.size() ? uiRuns_[i + 1].first : ui_.size();
+        if (end == uiRuns_[i].first) continue;
+        glBindTexture(GL_TEXTURE_2D, uiRuns_[i].texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(uiRuns_[i].first), static_cast<GLsizei>(end - uiRuns_[i].first));
+        ++stats_.drawCalls;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -5,9 +5,10 @@
 // both from the scene's RenderSettings. Opaque meshes are drawn instanced, one draw call per shape
 // whatever their number; transparent ones follow, from back to front, in runs of one shape. Then the
 // canvases, lowest sortOrder first (ties in scene order), each tree in drawing order: images as
-// rounded rectangles (the sprites "circle" and "ring" drawn round, for the joystick; other sprites
-// are not loaded yet and show the plain colour), labels as text (bold labels with a dark outline, so counters read over
-// the sea).
+// rounded rectangles (the sprites "circle" and "ring" drawn round, for the joystick), or with the
+// picture of the Sprite asset their sprite names (ui/Sprite.h; a name that is not there is warned
+// about once and shows the plain colour), labels as text (bold labels with a dark outline, so
+// counters read over the sea).
 //
 // When the view moves to another camera, the picture glides from the pose last drawn to the new one
 // over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
@@ -38,10 +39,11 @@
 #include <vector>
 
 #include "platform/render/gl/Font.h"
-#include "platform/render/gl/Image.h"
+#include "platform/render/RgbaImage.h"
 #include "platform/render/gl/Mesh.h"
 #include "platform/runtime/EngineSystem.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/UiRect.h"
 
 namespace tide {
 
@@ -155,6 +157,9 @@ private:
     // size, so a frame whose labels did not change allocates nothing for them.
     const std::vector<TextLine>& LaidOut(const std::string& text, bool bold, float pixels, bool wrap, float width);
     void DrawUi(int width, int height);
+    // The texture of the scene's sprite of that name, uploaded on first use; 0 when there is none.
+    unsigned SpriteTexture(const std::string& name);
+    void AddSprite(const UiRect& r, const glm::vec4& color, unsigned texture);
 
     Engine& engine_;
     bool ok_ = false;
@@ -177,6 +182,18 @@ private:
     unsigned tubeVao_ = 0, tubeVbo_ = 0, tubeColorVbo_ = 0, tubeIbo_ = 0;
     std::vector<Instance> upload_;
     std::vector<UiVertex> ui_;
+    struct UiRun {
+        std::size_t first;  // the run's first vertex
+        unsigned texture;   // the picture its sprites show
+    };
+    std::vector<UiRun> uiRuns_;
+    struct SpriteGpu {
+        std::uint64_t serial;  // Sprite::imageSerial
+        unsigned texture;
+        std::uint64_t frame;  // the frame that last drew it
+    };
+    std::vector<SpriteGpu> spriteTextures_;
+    std::vector<std::string> missingSprites_;  // warned about once
     std::vector<const class Canvas*> canvases_;  // top level, live
     std::vector<const MeshRenderer*> meshRenderers_;
     std::vector<const ParticleRenderer*> particleRenderers_;

@@ -1,4 +1,4 @@
-#include "platform/render/gl/Image.h"
+#include "platform/render/RgbaImage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -70,6 +70,48 @@ std::string WritePng(const std::string& file, const RgbaImage& image) {
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
     if (!out) return "writing " + file + " failed: " + std::strerror(errno);
+    return {};
+}
+
+std::string DecodePng(const std::uint8_t* bytes, std::size_t size, RgbaImage& image) {
+    image = {};
+    if (!bytes || size == 0) return "no bytes to decode";
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes, size)) return std::string("not a PNG picture: ") + png.message;
+    if (png.width == 0 || png.height == 0 || png.width > kMaxPngSide || png.height > kMaxPngSide) {
+        const std::string why = "a picture of " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                                " pixels; sides of 1 to " + std::to_string(kMaxPngSide) + " are read";
+        png_image_free(&png);
+        return why;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    RgbaImage out;
+    out.width = static_cast<int>(png.width);
+    out.height = static_cast<int>(png.height);
+    out.pixels.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, out.pixels.data(), 0, nullptr)) {
+        const std::string why = std::string("a damaged PNG picture: ") + png.message;
+        png_image_free(&png);
+        return why;
+    }
+    image = std::move(out);
+    return {};
+}
+
+std::string ReadPng(const std::string& file, RgbaImage& image) {
+    image = {};
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return "cannot read " + file + ": " + std::strerror(errno);
+    const std::streamoff length = in.tellg();
+    if (length < 0 || static_cast<std::size_t>(length) > kMaxPngBytes)
+        return file + " is " + std::to_string(length) + " bytes; pictures of up to " + std::to_string(kMaxPngBytes) +
+               " are read";
+    in.seekg(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    in.read(reinterpret_cast<char*>(bytes.data()), length);
+    if (!in) return "cannot read " + file + ": " + std::strerror(errno);
+    if (std::string why = DecodePng(bytes.data(), bytes.size(), image); !why.empty()) return file + ": " + why;
     return {};
 }
 
