@@ -50,8 +50,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
 }
 
 Scheduler::Scheduler(const TimeState& time) : time_(time) {
-    frameWaiters_.reserve(64);
-    stepWaiters_.reserve(64);
+    for (auto* v : {&frameWaiters_, &frameDue_, &stepWaiters_, &stepDue_}) v->reserve(64);
     timed_.reserve(256);
 }
 
@@ -86,7 +85,7 @@ RoutineHandle Scheduler::Start(Routine&& routine, Component& owner) {
     h.promise().generation = s.generation;
     ++liveRoutines_;
     const RoutineHandle handle{i, s.generation};
-    Resume(i, s.generation);
+    Resume(i, s.generation, h);
     return handle;
 }
 
@@ -152,31 +151,26 @@ void Scheduler::WaitTimed(std::coroutine_handle<> h, uint32_t slot, uint32_t gen
     Push(real ? realTimed_ : timed_, {now + std::max(kMinimumWait, seconds), ++order_, slot, generation});
 }
 
-// Resumes the waits that began before the pass's mark; those queued after it, and those the resumed
-// routines queue now, stay for the next pass. Entries are read by index since resuming may append.
-void Scheduler::RunWaiters(std::vector<Waiting>& waiters, std::size_t mark) {
-    const std::size_t n = std::min(mark, waiters.size());
-    if (n == 0) return;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Waiting w = waiters[i];
-        Resume(w.slot, w.generation);
-    }
-    waiters.erase(waiters.begin(), waiters.begin() + static_cast<std::ptrdiff_t>(n));
+// Resumes the waits taken at the start of the pass. What the resumed routines wait for next goes to the
+// other list, so this one is never appended to while it is read.
+void Scheduler::RunWaiters(std::vector<Waiting>& due) {
+    for (const Waiting& w : due) Resume(w.slot, w.generation, w.resume);
+    due.clear();
 }
 
-void Scheduler::RunPhysicsWaiters() { RunWaiters(stepWaiters_, stepMark_); }
+void Scheduler::RunPhysicsWaiters() { RunWaiters(stepDue_); }
 
 void Scheduler::RunTimed(std::vector<Timed>& heap, double now) {
     while (!heap.empty() && heap.front().due <= now + kEpsilon) {
         std::pop_heap(heap.begin(), heap.end(), LaterFirst{});
         const Timed t = heap.back();
         heap.pop_back();
-        Resume(t.slot, t.generation);
+        Resume(t.slot, t.generation, routines_[t.slot].waiting);
     }
 }
 
 void Scheduler::RunFrameWaiters() {
-    RunWaiters(frameWaiters_, frameMark_);
+    RunWaiters(frameDue_);
     RunTimed(timed_, time_.time);
     RunTimed(realTimed_, time_.realtimeSinceStartup);
 }

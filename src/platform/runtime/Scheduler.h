@@ -39,21 +39,21 @@ public:
     void CancelCalls(Component& owner, std::string_view name);
     bool IsCallPending(const Component& owner, std::string_view name) const;
 
-    // Frame passes. BeginFrame and BeginPhysicsStep mark which waits began before the pass.
-    void BeginFrame() { frameMark_ = frameWaiters_.size(); }
-    void BeginPhysicsStep() { stepMark_ = stepWaiters_.size(); }
+    // Frame passes. BeginFrame and BeginPhysicsStep take the waits that began before the pass; those
+    // begun after it (by handlers, or by the routines the pass resumes) wait for the next pass.
+    void BeginFrame() { Take(frameWaiters_, frameDue_); }
+    void BeginPhysicsStep() { Take(stepWaiters_, stepDue_); }
     void RunPhysicsWaiters();
     void RunFrameWaiters();
     void RunCalls();
 
     // Called by the waits inside routines.
+    // A frame or step wait carries the frame to resume, so the wait writes one entry and nothing else.
     void WaitFrame(std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
-        routines_[slot].waiting = h;
-        frameWaiters_.push_back({slot, generation});
+        frameWaiters_.push_back({h, slot, generation});
     }
     void WaitStep(std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
-        routines_[slot].waiting = h;
-        stepWaiters_.push_back({slot, generation});
+        stepWaiters_.push_back({h, slot, generation});
     }
     void WaitTimed(std::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real);
 
@@ -61,7 +61,7 @@ private:
     static constexpr uint32_t kNone = 0xffffffffu;
     struct RoutineSlot {
         std::coroutine_handle<Routine::promise_type> root;
-        std::coroutine_handle<> waiting;  // the frame to resume: the root or a nested routine
+        std::coroutine_handle<> waiting;  // for timed waits: the frame to resume, the root or a nested routine
         Component* owner = nullptr;
         uint32_t generation = 0;
         uint32_t prev = kNone;
@@ -78,6 +78,7 @@ private:
         uint32_t next = kNone;
     };
     struct Waiting {
+        std::coroutine_handle<> resume;  // the root or a nested routine
         uint32_t slot;
         uint32_t generation;
     };
@@ -94,17 +95,25 @@ private:
         }
     };
 
-    void Resume(uint32_t slot, uint32_t generation) {
+    void Resume(uint32_t slot, uint32_t generation, std::coroutine_handle<> frame) {
         RoutineSlot& s = routines_[slot];
         if (s.generation != generation) return;
         s.running = true;
-        s.waiting.resume();
+        frame.resume();
         // The table may have grown while the routine ran.
         RoutineSlot& after = routines_[slot];
         after.running = false;
         if (after.stopRequested || after.root.done()) Finish(slot);
     }
-    void RunWaiters(std::vector<Waiting>& waiters, std::size_t mark);
+    static void Take(std::vector<Waiting>& waiters, std::vector<Waiting>& due) {
+        if (due.empty())
+            due.swap(waiters);
+        else {  // a pass was begun twice: keep the first one's waits in front
+            due.insert(due.end(), waiters.begin(), waiters.end());
+            waiters.clear();
+        }
+    }
+    void RunWaiters(std::vector<Waiting>& due);
     void Finish(uint32_t slot);
     void RunTimed(std::vector<Timed>& heap, double now);
     void ReleaseCall(uint32_t slot);
@@ -118,9 +127,8 @@ private:
     std::vector<RoutineSlot> routines_;
     uint32_t freeRoutine_ = kNone;
     std::size_t liveRoutines_ = 0;
-    std::vector<Waiting> frameWaiters_;
-    std::vector<Waiting> stepWaiters_;
-    std::size_t frameMark_ = 0, stepMark_ = 0;
+    std::vector<Waiting> frameWaiters_, frameDue_;
+    std::vector<Waiting> stepWaiters_, stepDue_;
     std::vector<Timed> timed_, realTimed_;
     std::vector<CallSlot> calls_;
     uint32_t freeCall_ = kNone;
