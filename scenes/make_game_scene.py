@@ -672,6 +672,13 @@ managers = obj("Managers", None, [
     ]),
 ])
 
+
+def analytics_object():
+    # A root object, so it lives across scene loads. The game is an idle game: play time and the
+    # drill's levels are reported too.
+    return obj("Analytics", [{"type": "VantreEventCall", "isArcadeIdle": True}])
+
+
 look = obj("Look", [{"type": "RenderSettings", "backgroundColor": "#8fd6f7", "ambientColor": [0.5, 0.55, 0.62, 1],
                      "lightColor": [1, 0.97, 0.9, 1], "lightDirection": [-0.35, -1, 0.45], "fog": True,
                      "fogColor": "#0d3f6e", "fogStart": 16, "fogEnd": 70}])
@@ -683,6 +690,7 @@ scene = {
     "templates": templates,
     "assets": assets,
 }
+scene["objects"].append(analytics_object())
 
 
 # ---------------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "platform/render/gl/SdlInput.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/services/AnalyticsEventLog.h"
 #include "platform/services/Haptics.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PosixFileSystem.h"
@@ -49,19 +50,22 @@ struct Options {
     bool headless = false;
     bool render = false;
     bool hapticsLog = false;
+    bool analyticsLog = false;
     std::string record;
 };
 
 constexpr const char* kUsage =
     "usage: raft-diver [--scene FILE] [--data-dir DIR] [--seed N] [--size WxH] [--frames N]\n"
     "                  [--screenshot FILE] [--record FILE] [--haptics-log]\n"
+    "                  [--analytics-log]\n"
     "       raft-diver --headless [--render] [--scene FILE] [--script FILE | --script -] [--data-dir DIR]\n"
     "                  [--seed N] [--size WxH] [--fps N] [--frames N | --seconds S] [--screenshot FILE]\n"
-    "                  [--haptics-log]\n"
+    "                  [--haptics-log] [--analytics-log]\n"
     "The window plays until Esc; F12 writes a screenshot. --screenshot writes the view after the last frame;\n"
     "--render lets a headless script take screenshots (offscreen, no display needed). --haptics-log logs\n"
     "each haptic pulse (headless runs have no device, so pulses are only logged). --record writes the\n"
-    "played input as a script that replays the same play headless.\n";
+    "played input as a script that replays the same play headless. --analytics-log prints each analytics\n"
+    "event to stderr as it happens (they are kept in analytics-events.jsonl in the data folder).\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -139,6 +143,8 @@ int Parse(int argc, char** argv, Options& o) {
             }
         } else if (arg == "--haptics-log") {
             o.hapticsLog = true;
+        } else if (arg == "--analytics-log") {
+            o.analyticsLog = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s", kUsage);
             return -1;
@@ -286,6 +292,12 @@ int main(int argc, char** argv) {
     if (!options.headless) rumble = std::make_unique<tide::SdlHaptics>();
     tide::HapticsLog hapticsLog(rumble.get());
     tide::Haptics::SetCurrent(options.hapticsLog ? static_cast<tide::Haptics*>(&hapticsLog) : rumble.get());
+
+    // Analytics: every event kept in the data folder (the player can switch the file off), none sent.
+    tide::AnalyticsEventLog analytics(options.dataDir);
+    analytics.enabled = [&settings] { return settings.GetInt("settings.analyticsLog", 1) != 0; };
+    analytics.echo = options.analyticsLog;
+    analytics.Install();
 
     int code = 2;
     if (LoadScene(options, engine)) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -62,7 +64,9 @@ void AnalyticsEventLog::Install() {
 }
 
 void AnalyticsEventLog::DesignEvent(std::string_view name, float value) {
-    Append({"publisher", "design", std::string(name), value, {}});
+    // The float's own shortest digits, not those of its double widening (0.1f, not 0.10000000149).
+    const double shortest = std::isfinite(value) ? std::strtod(fmt::format("{}", value).c_str(), nullptr) : value;
+    Append({"publisher", "design", std::string(name), shortest, {}});
 }
 void AnalyticsEventLog::ProgressionEvent(ProgressionStatus status, std::string_view name, int score) {
     Append({"publisher", "progression", std::string(name), score, ProgressionStatusName(status)});
