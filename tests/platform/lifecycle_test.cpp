@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Tween.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/PhysicsWorld3D.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/scene/SceneObject.h"
 #include "support/EngineFixture.h"
 
@@ -160,6 +166,87 @@ struct Counting : EngineSystem {
     void PhysicsStep(float) override { ++steps; }
     void EndFrame() override { ++frames; }
 };
+
+// Notes each hook of the frame it takes part in, at its place.
+struct PhaseProbe : EngineSystem {
+    explicit PhaseProbe(Engine& engine) : EngineSystem(SystemPlace::Other) { engine.AddSystem(*this); }
+    void BeginFrame() override { g_calls.push_back("systems:BeginFrame"); }
+    void PhysicsStep(float) override { g_calls.push_back("systems:PhysicsStep"); }
+    void UiEvents() override { g_calls.push_back("systems:UiEvents"); }
+    void EndFrame() override { g_calls.push_back("systems:EndFrame"); }
+    void Render() override { g_calls.push_back("systems:Render"); }
+};
+
+// Every hook a component can have in one frame, with a routine, a tween and an animation step.
+class FrameProbe : public AnimatedBehaviour {
+public:
+    SceneObject* doomed = nullptr;
+    void Start() override {
+        g_calls.push_back("Start");
+        StartRoutine(EachFrame());
+        // Its callback destroys another object: that waits for the next frame's destruction pass.
+        Tweens().Value(0, 1, 0.001f, [](float) { g_calls.push_back("tween"); }).OnComplete([this] {
+            if (doomed) Destroy(*doomed);
+        });
+    }
+    void FixedUpdate() override { g_calls.push_back("FixedUpdate"); }
+    void Update() override { g_calls.push_back("Update"); }
+    void Animate(float) override { g_calls.push_back("Animate"); }
+    Routine EachFrame() {
+        for (;;) {
+            co_await NextFrame{};
+            g_calls.push_back("routine");
+        }
+    }
+};
+
+class Doomed : public Behaviour {
+public:
+    void Update() override { g_calls.push_back("Doomed:Update"); }
+    void OnDestroy() override { g_calls.push_back("Doomed:OnDestroy"); }
+};
+
+TEST(EngineFrameTest, EveryPhaseOfAFrameRunsInTheTablesOrder) {
+    g_calls.clear();
+    Engine engine;
+    PhaseProbe systems(engine);
+    SceneObject& doomed = engine.scene().CreateObject("Doomed");
+    doomed.AddComponent<Doomed>();
+    engine.scene().CreateObject("Probe").AddComponent<FrameProbe>().doomed = &doomed;
+    HeadlessDriver driver(engine, 50);  // one physics step a frame
+    driver.RunFrames(1);
+    EXPECT_EQ(std::exchange(g_calls, {}),
+              (std::vector<std::string>{"systems:BeginFrame", "systems:PhysicsStep", "Start", "Doomed:Update", "Update",
+                                        "systems:UiEvents", "Animate", "systems:EndFrame", "systems:Render"}))
+        << "a tween made in this frame waits for the next";
+    driver.RunFrames(1);
+    EXPECT_EQ(std::exchange(g_calls, {}),
+              (std::vector<std::string>{"systems:BeginFrame", "FixedUpdate", "systems:PhysicsStep", "Doomed:Update",
+                                        "Update", "routine", "systems:UiEvents", "tween", "Animate",
+                                        "systems:EndFrame", "systems:Render"}));
+    driver.RunFrames(1);
+    EXPECT_EQ(std::exchange(g_calls, {}),
+              (std::vector<std::string>{"systems:BeginFrame", "FixedUpdate", "systems:PhysicsStep", "Update", "routine",
+                                        "systems:UiEvents", "Doomed:OnDestroy", "Animate", "systems:EndFrame",
+                                        "systems:Render"}))
+        << "destroyed in the last frame's tween callback: no Update since, freed in this frame's pass";
+}
+
+TEST(EngineFrameTest, SystemsRunByTheirPlaceNotByWhenTheyWereMade) {
+    Engine engine;
+    PhaseProbe probe(engine);
+    engine.System<AnimationSystem>();
+    engine.System<RenderSystem>();
+    engine.System<TweenRunner>();
+    engine.System<UiEventSystem>();
+    engine.System<PhysicsWorld3D>();
+    engine.System<PhysicsWorld2D>();
+    std::vector<SystemPlace> places;
+    for (const EngineSystem* s : engine.systems()) places.push_back(s->place());
+    EXPECT_EQ(places, (std::vector<SystemPlace>{SystemPlace::Physics2D, SystemPlace::Physics3D, SystemPlace::UiEvents,
+                                                SystemPlace::Tweens, SystemPlace::Animation, SystemPlace::View,
+                                                SystemPlace::Other}));
+}
 
 TEST(EngineSystemTest, OwnedSystemIsMadeOnceAndRunsInTheLoop) {
     Engine engine;

@@ -32,7 +32,7 @@ private:
 
 class AnimationSystem : public EngineSystem {
 public:
-    explicit AnimationSystem(Engine& engine) : engine_(engine) {}
+    explicit AnimationSystem(Engine& engine) : EngineSystem(SystemPlace::Animation), engine_(engine) {}
     void EndFrame() override;
     void Advance(float dt);
     void Add(AnimatedBehaviour& b);

@@ -52,7 +52,7 @@ struct TweenRunner::Node {
     std::size_t current = 0;
 };
 
-TweenRunner::TweenRunner(Engine& engine) : engine_(engine) {}
+TweenRunner::TweenRunner(Engine& engine) : EngineSystem(SystemPlace::Tweens), engine_(engine) {}
 TweenRunner::~TweenRunner() = default;
 
 TweenRunner* TweenRunner::Find() {

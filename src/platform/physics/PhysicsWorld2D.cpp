@@ -42,7 +42,7 @@ float PhysicsWorld2D::TurnAboutZ(const glm::quat& q) {
 }
 
 PhysicsWorld2D::PhysicsWorld2D(Engine& engine)
-    : engine_(engine), listener_(std::make_unique<Listener>(*this)), world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
+    : EngineSystem(SystemPlace::Physics2D), engine_(engine), listener_(std::make_unique<Listener>(*this)), world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {
     world_->SetContactListener(listener_.get());
 }
 

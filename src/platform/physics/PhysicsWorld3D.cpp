@@ -123,10 +123,7 @@ struct PhysicsWorld3D::OverlapFilter : btOverlapFilterCallback {
     }
 };
 
-PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : engine_(engine) {
-    // The 2D world steps first, so that volumes on objects moved by 2D bodies are tested where
-    // those bodies ended this step.
-    engine.System<PhysicsWorld2D>();
+PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physics3D), engine_(engine) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();

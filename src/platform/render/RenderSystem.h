@@ -33,7 +33,7 @@ class Engine;
 
 class RenderSystem : public EngineSystem {
 public:
-    explicit RenderSystem(Engine& engine) : engine_(engine) {}
+    explicit RenderSystem(Engine& engine) : EngineSystem(SystemPlace::View), engine_(engine) {}
 
     Camera* viewCamera() const;
     // Whether any camera that renders this frame sees the world-space box.

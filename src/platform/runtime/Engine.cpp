@@ -48,7 +48,11 @@ void Engine::SetScreenSize(glm::ivec2 pixels) {
     screenSize_ = pixels;
 }
 
-void Engine::AddSystem(EngineSystem& system) { systems_.push_back(&system); }
+void Engine::AddSystem(EngineSystem& system) {
+    const auto at = std::upper_bound(systems_.begin(), systems_.end(), system.place(),
+                                     [](SystemPlace p, const EngineSystem* s) { return p < s->place(); });
+    systems_.insert(at, &system);
+}
 
 void Engine::RemoveSystem(EngineSystem& system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());

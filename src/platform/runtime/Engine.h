@@ -11,21 +11,33 @@
 // |                             | until their object is first activated.                                 |
 // | component added in play     | Awake and OnEnable inside AddComponent (if its object is active);       |
 // |                             | Start before its first FixedUpdate or Update.                          |
-// | each frame, in this order   | 1. input                                                               |
+// | each frame, in this order   | 1. input; then the systems' BeginFrame (the UI finds what a new press  |
+// |                             |    landed on, so an Update can already ask)                            |
 // |                             | 2. as many physics steps as 0.02 s fits into the elapsed game time;    |
-// |                             |    each: FixedUpdate handlers, the physics systems (trigger and        |
-// |                             |    collision handlers), then routines waiting for a physics step       |
+// |                             |    each: FixedUpdate handlers, the physics systems, 2D then 3D         |
+// |                             |    (trigger and collision handlers), then routines waiting for a step  |
 // |                             | 3. Start of components not yet started, by execution order             |
 // | (all Starts of a load run   | 4. Update handlers, by execution order                                 |
 // |  before any Update)         | 5. routines waiting for a frame, then for seconds, then real seconds;  |
 // |                             |    calls by name that are due; delayed destructions that are due       |
 // |                             | 6. UI events                                                           |
 // |                             | 7. deferred destruction: OnDisable then OnDestroy, objects freed       |
-// |                             | 8. render                                                              |
+// |                             | 8. end of frame: tweens advance (their callbacks run), then animation  |
+// |                             |    state machines and tail chains, then the view (camera glide), then  |
+// |                             |    stored settings are written out if due                              |
+// |                             | 9. a scene load asked for during the frame                             |
+// |                             | 10. render                                                             |
 // | SetActive(false)            | OnDisable on the subtree's live components; their routines end         |
 // | SetEnabled(false)           | OnDisable; routines keep running                                       |
 // | quit                        | OnApplicationQuit (by execution order), systems' ApplicationQuit;      |
 // |                             | then, when the engine goes, every object is destroyed with handlers    |
+//
+// Systems take part in steps 1, 2, 6, 8 and 10 in their declared place (EngineSystem.h), not in the
+// order they were made.
+//
+// A destruction asked for in step 8 (a tween's callback) waits for the next frame's step 7. It need
+// not come sooner: the object is marked at once, so from that moment no handler of it runs, no query
+// finds it, its Refs test false and the renderer leaves it out; only its OnDisable and OnDestroy wait.
 //
 // Passes run over snapshots: what is added during a pass starts next time, what is destroyed during
 // a pass is skipped. A handler that throws (a dead Ref, an index outside a list) is logged with its
@@ -71,6 +83,7 @@ public:
     glm::ivec2 screenSize() const { return screenSize_; }
     void SetScreenSize(glm::ivec2 pixels);
 
+    // Systems join the frame at their place (EngineSystem.h).
     void AddSystem(EngineSystem& system);
     void RemoveSystem(EngineSystem& system);
     // The engine's own instance of a system type (physics, UI events), made on first use and kept until
@@ -85,6 +98,7 @@ public:
         AddSystem(ref);
         return ref;
     }
+    const std::vector<EngineSystem*>& systems() const { return systems_; }
     template <class T>
     T* FindSystem() {
         for (auto& [id, system] : owned_)

@@ -7,7 +7,7 @@ StoredSettings* g_settings = nullptr;
 }  // namespace
 
 SettingsSystem::SettingsSystem(Engine& engine, StoredSettings& settings)
-    : engine_(engine), settings_(settings), previous_(g_current) {
+    : EngineSystem(SystemPlace::Settings), engine_(engine), settings_(settings), previous_(g_current) {
     engine_.AddSystem(*this);
     g_current = this;
     g_settings = &settings_;

@@ -48,7 +48,7 @@ bool TakesEvents(const SceneObject& o) {
 
 }  // namespace
 
-UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {}
+UiEventSystem::UiEventSystem(Engine& engine) : EngineSystem(SystemPlace::UiEvents), engine_(engine) {}
 
 glm::vec2 UiEventSystem::screenSize() const { return glm::vec2(engine_.screenSize()); }
 

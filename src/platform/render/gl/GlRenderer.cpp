@@ -292,7 +292,7 @@ glm::mat4 Projection(const Camera& c, float fov, float aspect) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
+GlRenderer::GlRenderer(Engine& engine) : EngineSystem(SystemPlace::Renderer), engine_(engine) {
     meshProgram_ = Link(kMeshVertex, kMeshFragment, "mesh");
     uiProgram_ = Link(kUiVertex, kUiFragment, "UI");
     particleProgram_ = Link(kParticleVertex, kParticleFragment, "particle");
