@@ -1,19 +1,15 @@
-// Feeds arbitrary bytes to the save-document loader: it must refuse or accept, never crash, leak or hang,
-// and a document it accepts must write back to text that loads to the same document.
+// Feeds arbitrary bytes to the save-document loader: it must refuse, or read what it can, never crash,
+// leak or hang, and a document it reads must write back to text that loads whole to the same document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/log/Log.h"
+#include "quiet_log.h"
 #include "save/SaveData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        tide::Log::SetConsoleEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietLogOnce();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     auto doc = SaveManager::SaveData::FromJson(text, error);
@@ -21,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string written = doc->ToJson();
     std::string again;
     auto back = SaveManager::SaveData::FromJson(written, again);
-    if (!back || back->ToJson() != written) __builtin_trap();
+    if (!back || !again.empty() || back->ToJson() != written) __builtin_trap();
     // Values a listener reads must convert without trouble, whatever they hold.
     for (auto& [id, record] : doc->entities)
         for (auto& [key, value] : record->data.items()) {

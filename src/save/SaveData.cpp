@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <set>
+#include <vector>
 
 #include "platform/storage/UntrustedJson.h"
 
@@ -24,8 +24,15 @@ SavedEntityData& SaveData::Add(const std::string& id) {
 
 std::string SaveData::ToJson() const {
     ordered_json all = ordered_json::object();
-    for (const auto& [id, record] : entities) all[id] = ordered_json{{"data", record->data}};
-    return ordered_json{{"entities", std::move(all)}}.dump();
+    for (const auto& [id, record] : entities) {
+        ordered_json written{{"data", record->data}};
+        if (auto extra = recordExtra_.find(id); extra != recordExtra_.end())
+            for (const auto& [member, value] : extra->second.items()) written[member] = value;
+        all[id] = std::move(written);
+    }
+    ordered_json doc{{"entities", std::move(all)}};
+    for (const auto& [member, value] : extra_.items()) doc[member] = value;
+    return doc.dump();
 }
 
 std::unique_ptr<SaveData> SaveData::FromJson(std::string_view text, std::string& error) {
@@ -34,51 +41,47 @@ std::unique_ptr<SaveData> SaveData::FromJson(std::string_view text, std::string&
         error = "it starts with a byte-order mark";
         return nullptr;
     }
-    // Limits, zero bytes and syntax first, with line and column for the log.
-    const tide::JsonParseResult checked = tide::ParseUntrustedJson(text);
-    if (!checked.ok()) {
-        error = checked.error;
+    auto parsed = tide::ParseUntrustedJsonKeepingFirst<ordered_json>(text);
+    if (!parsed.ok()) {
+        error = parsed.error;
         return nullptr;
     }
-    // Duplicate keys would silently drop one of the values, so they make the text unreadable.
-    std::vector<std::set<std::string>> keys;
-    std::string duplicate;
-    auto onEvent = [&](int, ordered_json::parse_event_t event, ordered_json& parsed) {
-        using E = ordered_json::parse_event_t;
-        if (event == E::object_start || event == E::array_start) keys.emplace_back();
-        if (event == E::object_end || event == E::array_end) keys.pop_back();
-        if (event == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
-            duplicate.empty())
-            duplicate = parsed.get<std::string>();
-        return true;
-    };
-    ordered_json doc = ordered_json::parse(text, onEvent, false);
-    if (doc.is_discarded()) {
-        error = "it is not valid JSON";
+    // Which of two values is the player's cannot be known, so a repeat makes the text unreadable.
+    if (!parsed.repeatedKeys.empty()) {
+        error = fmt::format("the key \"{}\" appears twice in one object", parsed.repeatedKeys.front());
         return nullptr;
     }
-    if (!duplicate.empty()) {
-        error = fmt::format("the key \"{}\" appears twice in one object", tide::UntrustedTextForLog(duplicate));
-        return nullptr;
-    }
-    if (!doc.is_object() || doc.size() != 1 || !doc.contains("entities") || !doc["entities"].is_object()) {
-        error = "it is not an object with one member \"entities\" holding an object";
+    ordered_json& doc = parsed.value;
+    if (!doc.is_object()) {
+        error = fmt::format("it is {} where an object with a member \"entities\" was expected", doc.type_name());
         return nullptr;
     }
     auto out = std::make_unique<SaveData>();
-    for (auto& [id, record] : doc["entities"].items()) {
-        if (!record.is_object() || record.size() != 1 || !record.contains("data") || !record["data"].is_object()) {
-            error = fmt::format("the record of \"{}\" is not an object with one member \"data\"",
-                                tide::UntrustedTextForLog(id));
-            return nullptr;
+    std::vector<std::string> leftOut;
+    for (auto& [member, value] : doc.items()) {
+        if (member != "entities") {
+            out->extra_[member] = std::move(value);
+            continue;
         }
-        for (auto& [key, value] : record["data"].items())
-            if (value.is_object() || value.is_array()) {
-                error = fmt::format("the value \"{}\" of \"{}\" is not a boolean, number, text or null",
-                                    tide::UntrustedTextForLog(key), tide::UntrustedTextForLog(id));
-                return nullptr;
+        if (!value.is_object()) {
+            leftOut.push_back(fmt::format("\"entities\" is {}, not an object", value.type_name()));
+            continue;
+        }
+        for (auto& [id, record] : value.items()) {
+            auto data = record.is_object() ? record.find("data") : record.end();
+            if (data == record.end() || !data->is_object()) {
+                leftOut.push_back(
+                    fmt::format("the record of \"{}\" has no \"data\" object", tide::UntrustedTextForLog(id)));
+                continue;
             }
-        out->Add(id).data = std::move(record["data"]);
+            out->Add(id).data = std::move(*data);
+            for (auto& [name, kept] : record.items())
+                if (name != "data") out->recordExtra_[id][name] = std::move(kept);
+        }
+    }
+    if (!leftOut.empty()) {
+        error = leftOut.front();
+        if (leftOut.size() > 1) error += fmt::format(", and {} more", leftOut.size() - 1);
     }
     return out;
 }

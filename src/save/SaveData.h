@@ -26,12 +26,16 @@ public:
 private:
     // Every save looks up each entity's record; with hundreds of rocks a scan would dominate.
     std::unordered_map<std::string, SavedEntityData*> index_;
+    // Members this version does not know, at the top and beside a record's "data": written back as read.
+    nlohmann::ordered_json extra_ = nlohmann::ordered_json::object();
+    std::unordered_map<std::string, nlohmann::ordered_json> recordExtra_;
 
 public:
 
     std::string ToJson() const;
-    // Null with `error` set when the text is not a document of this shape (untrusted input: size,
-    // depth, duplicate keys, value kinds are all checked).
+    // Untrusted input. Null with `error` set when the text is no document at all (size, depth, syntax,
+    // a repeated key, not an object). Otherwise the document with every usable record; `error` then
+    // names what was left out (a record without a "data" object), and is empty when nothing was.
     static std::unique_ptr<SaveData> FromJson(std::string_view text, std::string& error);
 };
 

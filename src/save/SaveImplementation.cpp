@@ -80,14 +80,40 @@ bool KeepFileAside(const std::string& path, const std::string& why) {
     return moved.ok();
 }
 
-std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why) {
-    const std::string stamp = Stamp();
-    std::string key = fmt::format("{}.unreadable-{}", saveKey, stamp);
-    for (int n = 2; tide::Settings().HasKey(key); ++n) key = fmt::format("{}.unreadable-{}-{}", saveKey, stamp, n);
-    tide::Settings().SetString(key, text);
-    tide::Log::Error("the saved game under '{}' could not be used ({}); it is kept unchanged under '{}' and play "
-                     "goes on from a new save",
-                     saveKey, why, key);
+bool KeepFileCopy(const std::string& path, const std::string& text, const std::string& why) {
+    const tide::FsResult<std::string> copy = tide::SettingsWriter::KeepOriginal(tide::Settings().fileSystem(), path, text);
+    if (copy.ok())
+        tide::Log::Error("the saved game in '{}' was not all usable ({}); everything usable in it was loaded, and the "
+                         "original is kept unchanged as '{}'",
+                         path, why, copy.value);
+    else
+        tide::Log::Error("the saved game in '{}' was not all usable ({}) and could not be copied aside ({}); "
+                         "everything usable in it was loaded, and this session's progress is not saved over it",
+                         path, why, copy.error);
+    return copy.ok();
+}
+
+std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why, bool usable) {
+    tide::StoredSettings& settings = tide::Settings();
+    const std::string prefix = saveKey + ".unreadable-";
+    // The same original found again (a record that is never rewritten) is kept once.
+    std::string key;
+    for (const std::string& kept : settings.KeysStartingWith(prefix))
+        if (settings.GetString(kept) == text) key = kept;
+    if (key.empty()) {
+        const std::string stamp = Stamp();
+        key = prefix + stamp;
+        for (int n = 2; settings.HasKey(key); ++n) key = fmt::format("{}{}-{}", prefix, stamp, n);
+        settings.SetString(key, text);
+    }
+    if (usable)
+        tide::Log::Error("the saved game under '{}' was not all usable ({}); everything usable in it was loaded, and "
+                         "the original is kept unchanged under '{}'",
+                         saveKey, why, key);
+    else
+        tide::Log::Error("the saved game under '{}' could not be used ({}); it is kept unchanged under '{}' and play "
+                         "goes on from a new save",
+                         saveKey, why, key);
     return key;
 }
 

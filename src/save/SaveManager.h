@@ -9,10 +9,11 @@
 // "<data folder>/save_data.json", written crash-safely (temporary file, flush, rename, flush of the
 // folder) by a background writer.
 //
-// A stored text that cannot be read, or that holds values the listeners cannot use, is kept aside
-// (under a second key "save_data.unreadable-<UTC time>", or as the file renamed to
-// "save_data.json.unreadable-<UTC time>"), named in the one error logged, so the next save cannot
-// overwrite the player's progress; play goes on from defaults.
+// A stored text that cannot be read is kept aside (under a second key "save_data.unreadable-<UTC time>",
+// or as the file renamed to "save_data.json.unreadable-<UTC time>"), named in the one error logged, so
+// the next save cannot overwrite the player's progress; play goes on from defaults. A text that is read
+// but not all of it could be used (a record without data, a value a listener cannot use) is loaded as
+// far as it goes and kept aside the same way, once (the file is copied, "save_data.json.original-...").
 
 #include <ctime>
 #include <memory>
@@ -35,11 +36,14 @@ namespace SaveManager {
 enum class SaveLocation { StoredSettings = 0, PersistentDataFolder = 1 };
 TIDE_ENUM(SaveLocation, StoredSettings, PersistentDataFolder)
 
-// Keeps an unusable stored text under a key of its own and says where.
-std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why);
+// Keeps a stored text that was not used as written under a key of its own, once (a copy already kept
+// is reused), and says where and whether the rest of it was loaded (`usable`).
+std::string KeepAside(const std::string& saveKey, const std::string& text, const std::string& why, bool usable);
 // The same for the document's own file: renamed aside, never written over.
 // False when it could not be moved: then nothing may be written over it.
 bool KeepFileAside(const std::string& path, const std::string& why);
+// For a file that was partly loaded: a copy of it beside it, once. False when no copy could be made.
+bool KeepFileCopy(const std::string& path, const std::string& text, const std::string& why);
 std::string DocumentPath(const std::string& saveKey);
 
 template <class T>
@@ -85,12 +89,14 @@ public:
         const std::string text = ReadStored();
         std::string error;
         std::unique_ptr<T> document = FromJson(text, error);
-        if (!error.empty()) SetAside(text, error);
+        const bool usable = document != nullptr;
         FixData(document);
         SavedEntityData::TakeConversionFailures();
         OnLoadData(*document);
-        if (SavedEntityData::TakeConversionFailures() > 0)
-            SetAside(text, "some of its values could not be used by the game");
+        if (const int unused = SavedEntityData::TakeConversionFailures(); unused > 0)
+            error += fmt::format("{}{} of its values could not be used as stored (named above)",
+                                 error.empty() ? "" : "; ", unused);
+        if (!error.empty()) SetAside(text, error, usable);
         savedData = std::move(document);
     }
 
@@ -196,10 +202,11 @@ private:
         if (!KeepFileAside(path, read.error)) fileSavingOff_ = true;
         return {};
     }
-    void SetAside(const std::string& text, const std::string& why) {
+    // `usable`: the rest of the document was loaded, so the original is copied aside, not moved.
+    void SetAside(const std::string& text, const std::string& why, bool usable) {
         if (saveLocation == SaveLocation::StoredSettings)
-            KeepAside(SaveKey(), text, why);
-        else if (!KeepFileAside(DocumentPath(SaveKey()), why))
+            KeepAside(SaveKey(), text, why, usable);
+        else if (!(usable ? KeepFileCopy(DocumentPath(SaveKey()), text, why) : KeepFileAside(DocumentPath(SaveKey()), why)))
             fileSavingOff_ = true;
     }
     void Store(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/log/Log.h"
+#include "platform/storage/UntrustedJson.h"
 
 namespace SaveManager {
 namespace {
@@ -13,7 +14,8 @@ int g_failures = 0;
 
 void Unusable(std::string_view key, const nlohmann::ordered_json& v, const char* wanted) {
     ++g_failures;
-    tide::Log::Warning("saved value '{}' is {} where {} was expected; using the default", key, v.dump(), wanted);
+    tide::Log::Warning("saved value '{}' is {} where {} was expected; using the default", tide::UntrustedTextForLog(key),
+                       tide::UntrustedTextForLog(v.dump(), 80), wanted);
 }
 
 }  // namespace

@@ -139,11 +139,6 @@ TEST(StoredSettings, UnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
         {"truncated", good.substr(0, good.size() / 2), "syntax error"},
         {"empty", "", "line 1, column 1"},
         {"not an object", "[1, 2]", "expected an object at the top, found array"},
-        {"unknown member", "{\"ints\": {}, \"extra\": 1}", "unknown member \"extra\""},
-        {"int of the wrong type", "{\"ints\": {\"a\": \"5\"}}", "ints[\"a\"]: expected a whole number, found string"},
-        {"int out of range", "{\"ints\": {\"a\": 5000000000}}", "ints[\"a\"]: 5000000000 is outside the int range"},
-        {"float out of range", "{\"floats\": {\"f\": 1e300}}", "floats[\"f\"]: 1e+300 is outside the float range"},
-        {"key in two sections", "{\"ints\": {\"a\": 1}, \"texts\": {\"a\": \"1\"}}", "also in"},
         {"newer format", "{\"format\": 2}", "\"format\" must be 1"},
         {"too deep", "{\"texts\": {\"t\": " + std::string(100000, '[') + "}}", "nested deeper than the limit"},
     };

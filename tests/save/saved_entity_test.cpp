@@ -141,6 +141,58 @@ TEST(SaveDataTest, BadStoredTextsStartFreshAndKeepTheOriginalAside) {
     }
 }
 
+TEST(SaveDataTest, PartlyUsableTextsLoadWhatTheyCanAndKeepUnknownMembers) {
+    struct Case {
+        const char* text;
+        int value;       // what the player's keeper reads
+        int errors;      // one when something was left out, naming it
+        const char* written;  // the document after one change, unknown members included
+    };
+    const Case cases[] = {
+        {R"({"entities":{"player":{"data":{"value":250}}},"later":{"x":[1]}})", 250, 0,
+         R"({"entities":{"player":{"data":{"value":5}}},"later":{"x":[1]}})"},
+        {R"({"entities":{"player":{"data":{"value":250},"note":"hi"},"gone":5,"old":{"data":[1]}}})", 250, 1,
+         R"({"entities":{"player":{"data":{"value":5},"note":"hi"}}})"},
+        {R"({"entities":{"player":{"data":{"value":250}},"other":{"data":{"deep":{"a":[1,2]}}}}})", 250, 0,
+         R"({"entities":{"player":{"data":{"value":5}},"other":{"data":{"deep":{"a":[1,2]}}}}})"},
+        {R"({"entities":{"player":{"data":{"value":[250]}}}})", 0, 1, R"({"entities":{"player":{"data":{"value":5}}}})"},
+        {R"({"later":1})", 0, 0, R"({"entities":{"player":{"data":{"value":5}}},"later":1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        tide::SimFileSystem disk;
+        GameRun run(disk);
+        run.settings->SetString("save_data", c.text);
+        tide::LogCapture log;
+        auto keepers = run.Build({"player"});
+        run.driver.RunFrames(1);
+        EXPECT_EQ(keepers[0]->value, c.value);
+        EXPECT_EQ(log.Count(tide::LogLevel::Error), c.errors);
+        if (c.errors) EXPECT_EQ(log.Count(tide::LogLevel::Error, "everything usable in it was loaded"), 1);
+        keepers[0]->Set(5);
+        run.SettleSaves();
+        EXPECT_EQ(run.Stored(), c.written);
+    }
+}
+
+TEST(SaveDataTest, AValueThatIsNeverRewrittenIsKeptAsideOnce) {
+    // The record is read on every start and never written again, since nothing marks it dirty.
+    tide::SimFileSystem disk;
+    disk.SetFile("/data/settings.json",
+                 R"({"texts": {"save_data": "{\"entities\":{\"player\":{\"data\":{\"value\":\"lots\"}}}}"}})");
+    std::size_t size = 0;
+    for (int start = 0; start < 4; ++start) {
+        {
+            GameRun run(disk);
+            run.Build({"player"});
+            run.SettleSaves(10);
+            EXPECT_EQ(run.settings->KeysStartingWith("save_data.unreadable-").size(), 1u);
+        }
+        if (start > 0) EXPECT_EQ(disk.File("/data/settings.json")->size(), size) << start;
+        size = disk.File("/data/settings.json")->size();
+    }
+}
+
 }  // namespace
 }  // namespace raft::test
 

@@ -57,6 +57,7 @@ public:
     // Reads a whole file; a file longer than maxBytes is an error, not a truncated read.
     virtual FsResult<std::string> ReadFile(const std::string& path, std::size_t maxBytes) = 0;
     virtual bool Exists(const std::string& path) = 0;
+    // Removes a file, or a folder with nothing in it.
     virtual FsStatus Remove(const std::string& path) = 0;
     // Creates the folder and any missing parents; an existing folder is fine.
     virtual FsStatus CreateFolders(const std::string& path) = 0;

@@ -86,7 +86,9 @@ FsStatus PosixFileSystem::FlushFolder(const std::string& folder) {
 FsResult<std::string> PosixFileSystem::ReadFile(const std::string& path, std::size_t maxBytes) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK a FIFO in the file's place would hold the open until someone writes to it;
+        // it changes nothing for the regular files that are read.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {{}, Failed("open", path, errno).error};
 
@@ -133,7 +135,10 @@ bool PosixFileSystem::Exists(const std::string& path) {
 }
 
 FsStatus PosixFileSystem::Remove(const std::string& path) {
-    return ::unlink(path.c_str()) < 0 ? Failed("remove", path, errno) : FsStatus::Ok();
+    if (::unlink(path.c_str()) == 0) return FsStatus::Ok();
+    // An empty folder goes too; one with anything in it stays.
+    if ((errno == EISDIR || errno == EPERM) && ::rmdir(path.c_str()) == 0) return FsStatus::Ok();
+    return Failed("remove", path, errno);
 }
 
 FsStatus PosixFileSystem::CreateFolders(const std::string& path) {

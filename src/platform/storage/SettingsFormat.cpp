@@ -149,7 +149,7 @@ bool ReadValue(std::string_view section, const std::string& key, const nlohmann:
 
 }  // namespace
 
-std::string SettingsFormat::Write(const SettingMap& values) {
+std::string SettingsFormat::Write(const SettingMap& values, const UnknownMembers& unknown) {
     std::string out;
     std::size_t guess = 64;
     for (const auto& [key, value] : values) {
@@ -179,28 +179,40 @@ std::string SettingsFormat::Write(const SettingMap& values) {
         }
         out += first ? "}" : "\n  }";
     }
+    for (const auto& [name, json] : unknown) {
+        out += ",\n  ";
+        AppendJsonString(out, name);
+        out += ": ";
+        out += json;
+    }
     out += "\n}\n";
     return out;
 }
 
 SettingsFormat::ReadResult SettingsFormat::Read(std::string_view text) {
     ReadResult result;
-    JsonParseResult parsed = ParseUntrustedJson(text, {kMaxFileBytes, 16});
+    // In file order, so that the first of two sections holding one key is the one kept.
+    auto parsed = ParseUntrustedJsonKeepingFirst<nlohmann::ordered_json>(text, {kMaxFileBytes, 16});
     if (!parsed.ok()) {
         result.error = std::move(parsed.error);
         return result;
     }
-    const nlohmann::json& doc = parsed.value;
+    const nlohmann::ordered_json& doc = parsed.value;
     if (!doc.is_object()) {
         result.error = fmt::format("expected an object at the top, found {}", doc.type_name());
         return result;
     }
+    for (const std::string& path : parsed.repeatedKeys)
+        result.problems.push_back(fmt::format("\"{}\" appears twice; the first is kept", path));
     for (const auto& [member, value] : doc.items()) {
         if (member == "format") {
             JsonIntResult version = JsonToInt32(value);
             if (version.value != kVersion) {
                 result.error = fmt::format("\"format\" must be {}; this file has {}", kVersion,
                                            UntrustedTextForLog(value.dump(), 40));
+                result.values.clear();
+                result.unknown.clear();
+                result.problems.clear();
                 return result;
             }
             continue;
@@ -209,23 +221,24 @@ SettingsFormat::ReadResult SettingsFormat::Read(std::string_view text) {
         for (const std::string_view& name : kSections)
             if (member == name) section = &name;
         if (!section) {
-            result.error = fmt::format("unknown member \"{}\" at the top (expected format, ints, floats, texts)",
-                                       UntrustedTextForLog(member, 60));
-            return result;
+            result.unknown.emplace(member, value.dump());
+            continue;
         }
         if (!value.is_object()) {
-            result.error = fmt::format("\"{}\" must be an object, found {}", member, value.type_name());
-            return result;
+            result.problems.push_back(fmt::format("\"{}\" must be an object, found {}", member, value.type_name()));
+            continue;
         }
         for (const auto& [key, v] : value.items()) {
             SettingValue read;
-            if (!ReadValue(*section, key, v, read, result.error)) return result;
-            auto [it, added] = result.values.emplace(key, std::move(read));
-            if (!added) {
-                result.error =
-                    fmt::format("{}: the key is also in \"{}\"", Where(*section, key), kSections[it->second.index()]);
-                return result;
+            std::string problem;
+            if (!ReadValue(*section, key, v, read, problem)) {
+                result.problems.push_back(std::move(problem));
+                continue;
             }
+            auto [it, added] = result.values.emplace(key, std::move(read));
+            if (!added)
+                result.problems.push_back(fmt::format("{}: the key is also in \"{}\", which is kept", Where(*section, key),
+                                                      kSections[it->second.index()]));
         }
     }
     return result;

@@ -13,18 +13,23 @@
 // - Floats are written as the shortest decimal that reads back as the same double, which is exact for every
 //   float; "-0.0" keeps the sign; "nan", "inf" and "-inf" are written as texts.
 // - A text that is valid UTF-8 is a JSON string; any other bytes are written as {"hex": "..."}.
-// Reading refuses anything else (unknown members, values of the wrong type, ints outside int32, floats
-// outside the float range) with one error that names the member.
-
+// Reading is tolerant, so that one bad value never costs the rest: a value of the wrong type or range,
+// a key repeated in a section or found in two, or a section that is not an object is left out (its key
+// takes its default) and named in `problems`; the first of repeated keys or sections holds. Members at
+// the top that this version does not know are kept as they are and written back. Only a file that is
+// not a JSON object, or that declares another "format", is refused whole (`error`).
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tide {
 
 using SettingValue = std::variant<int, float, std::string>;
 using SettingMap = std::map<std::string, SettingValue, std::less<>>;
+// Top-level members of the file this version does not know: name -> the member's JSON text.
+using UnknownMembers = std::map<std::string, std::string, std::less<>>;
 
 class SettingsFormat {
 public:
@@ -33,11 +38,13 @@ public:
 
     struct ReadResult {
         SettingMap values;
-        std::string error;  // empty when the text was read
+        UnknownMembers unknown;
+        std::vector<std::string> problems;  // what was not used as written, one line each
+        std::string error;                  // the file as a whole could not be read; nothing is used
         bool ok() const { return error.empty(); }
     };
 
-    static std::string Write(const SettingMap& values);
+    static std::string Write(const SettingMap& values, const UnknownMembers& unknown = {});
     static ReadResult Read(std::string_view text);
 
     // "int", "float" or "text".

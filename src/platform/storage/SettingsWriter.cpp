@@ -43,9 +43,58 @@ std::string SettingsWriter::FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-FsStatus SettingsWriter::ReplaceFile(FileSystem& fs, const std::string& path, std::string_view text) {
-    const std::string temp = TempPathFor(path);
+namespace {
+
+// Opens a temporary file for ReplaceFile. Whatever stands on the first name is cleared (an empty folder
+// left there by hand goes too); when it cannot be, the second name is used.
+FsResult<FileHandle> OpenTemp(FileSystem& fs, const std::string& path, std::string& temp) {
+    temp = SettingsWriter::TempPathFor(path);
     FsResult<FileHandle> opened = fs.OpenForWrite(temp);
+    if (opened || !fs.Exists(temp)) return opened;
+    if (fs.Remove(temp)) {
+        opened = fs.OpenForWrite(temp);
+        if (opened) return opened;
+    }
+    temp = SettingsWriter::SecondTempPathFor(path);
+    if (fs.Exists(temp)) fs.Remove(temp);
+    FsResult<FileHandle> second = fs.OpenForWrite(temp);
+    return second ? second : opened;
+}
+
+std::uint64_t Digest(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+void SettingsWriter::RemoveLeftovers(FileSystem& fs, const std::string& path) {
+    for (const std::string& temp : {TempPathFor(path), SecondTempPathFor(path)})
+        if (fs.Exists(temp)) fs.Remove(temp);
+}
+
+FsResult<std::string> SettingsWriter::KeepOriginal(FileSystem& fs, const std::string& path, std::string_view text) {
+    const std::string base = fmt::format("{}.original-{:016x}", path, Digest(text));
+    for (int n = 1; n < 100; ++n) {
+        const std::string copy = n == 1 ? base : fmt::format("{}-{}", base, n);
+        if (fs.Exists(copy)) {
+            FsResult<std::string> there = fs.ReadFile(copy, text.size());
+            if (there && there.value == text) return {copy, {}};
+            continue;
+        }
+        if (FsStatus written = ReplaceFile(fs, copy, text); !written) return {{}, written.error};
+        return {copy, {}};
+    }
+    return {{}, fmt::format("keep a copy of '{}': too many copies with the same digest", path)};
+}
+
+FsStatus SettingsWriter::ReplaceFile(FileSystem& fs, const std::string& path, std::string_view text) {
+    std::string temp;
+    FsResult<FileHandle> opened = OpenTemp(fs, path, temp);
     if (!opened) return FsStatus::Fail(opened.error);
 
     FsStatus status = fs.Write(opened.value, text);

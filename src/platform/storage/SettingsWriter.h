@@ -34,7 +34,15 @@ public:
     std::uint64_t savedGeneration() const;
 
     static FsStatus ReplaceFile(FileSystem& fs, const std::string& path, std::string_view text);
+    // Where ReplaceFile writes first; the second name serves when something that cannot be removed
+    // (a folder with files in it) stands on the first.
     static std::string TempPathFor(const std::string& path) { return path + ".tmp"; }
+    static std::string SecondTempPathFor(const std::string& path) { return path + ".tmp-2"; }
+    // Removes leftovers of a save that was cut short (the real file is whole either way).
+    static void RemoveLeftovers(FileSystem& fs, const std::string& path);
+    // Keeps `text`, the original of `path`, beside it as "<path>.original-<digest of text>", written
+    // crash-safely, once: a copy already there with the same bytes is reused. Returns the copy's path.
+    static FsResult<std::string> KeepOriginal(FileSystem& fs, const std::string& path, std::string_view text);
     static std::string FolderOf(const std::string& path);
 
 private:

@@ -204,6 +204,16 @@ bool SimFileSystem::Exists(const std::string& path) {
 FsStatus SimFileSystem::Remove(const std::string& path) {
     std::unique_lock lock(mutex_);
     if (auto error = Begin(lock, SimOp::Remove)) return FsStatus::Fail(fmt::format("remove '{}': {}", path, *error));
+    if (IsFolderLocked(path)) {
+        const std::string inside = path + "/";
+        auto within = [&](const std::string& name) { return name.compare(0, inside.size(), inside) == 0; };
+        auto name = names_.lower_bound(inside);
+        auto folder = folders_.lower_bound(inside);
+        if ((name != names_.end() && within(name->first)) || (folder != folders_.end() && within(*folder)))
+            return FsStatus::Fail(fmt::format("remove '{}': Directory not empty", path));
+        folders_.erase(path);
+        return FsStatus::Ok();
+    }
     if (names_.erase(path) == 0) return FsStatus::Fail(fmt::format("remove '{}': No such file or directory", path));
     pendingChanges_.push_back({ParentOf(path), {{path, std::nullopt}}});
     return FsStatus::Ok();

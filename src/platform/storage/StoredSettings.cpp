@@ -51,9 +51,7 @@ StoredSettings::~StoredSettings() { Flush(); }
 void StoredSettings::Load() {
     if (FsStatus made = fs_.CreateFolders(folder_); !made)
         Log::Error("stored settings: cannot create the data folder: {}; changes will not be kept", made.error);
-    // A leftover from a save that was cut short; the real file is whole either way.
-    const std::string temp = SettingsWriter::TempPathFor(path_);
-    if (fs_.Exists(temp)) fs_.Remove(temp);
+    SettingsWriter::RemoveLeftovers(fs_, path_);
     if (!fs_.Exists(path_)) return;
 
     FsResult<std::string> read = fs_.ReadFile(path_, SettingsFormat::kMaxFileBytes);
@@ -67,6 +65,27 @@ void StoredSettings::Load() {
         return;
     }
     values_ = std::move(parsed.values);
+    unknown_ = std::move(parsed.unknown);
+    if (!parsed.problems.empty()) KeepOriginal(read.value, parsed.problems);
+}
+
+void StoredSettings::KeepOriginal(const std::string& text, const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems)
+        Log::Warning("stored settings: '{}': {}; that value takes its default", path_, problem);
+    FsResult<std::string> copy = SettingsWriter::KeepOriginal(fs_, path_, text);
+    if (!copy) {
+        savingDisabled_ = true;
+        Log::Error(
+            "stored settings: loaded {} values from '{}' and left out {} (named above), but could not keep the "
+            "original aside ({}); nothing is saved this session so that the file stays as it is",
+            values_.size(), path_, problems.size(), copy.error);
+        return;
+    }
+    Log::Warning("stored settings: loaded {} values from '{}' and left out {} (named above); the original is kept "
+                 "as '{}'",
+                 values_.size(), path_, problems.size(), copy.value);
+    // Rewritten soon without what was left out, so the next start finds a clean file.
+    Changed();
 }
 
 void StoredSettings::MoveAside(const std::string& problem) {
@@ -89,6 +108,13 @@ void StoredSettings::MoveAside(const std::string& problem) {
 }
 
 bool StoredSettings::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::vector<std::string> StoredSettings::KeysStartingWith(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it)
+        keys.push_back(it->first);
+    return keys;
+}
 
 void StoredSettings::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
@@ -160,7 +186,7 @@ void StoredSettings::Update(double realSeconds) {
 }
 
 void StoredSettings::StartSave() {
-    writer_.Post(SettingsFormat::Write(values_), changeGeneration_);
+    writer_.Post(SettingsFormat::Write(values_, unknown_), changeGeneration_);
     startedGeneration_ = changeGeneration_;
 }
 

@@ -10,10 +10,13 @@
 // folder, flushes it to disk, renames it over `settings.json`, then flushes the folder. A killed process or
 // a power cut leaves the old file or the new one, never a torn one; a leftover `.tmp` is removed at load.
 //
-// Loading: a missing file means defaults. A file that cannot be read, parsed or understood is renamed
-// aside (`settings.json.unreadable-20261223-081600`, UTC), one error names both files, and play starts from
-// defaults; later saves never touch the copy aside. If it cannot be moved aside, nothing is saved this
-// session, so the file is kept as it was.
+// Loading: a missing file means defaults. A file that cannot be read at all (not a regular file, not a
+// JSON object, another format) is renamed aside (`settings.json.unreadable-20261223-081600`, UTC), one
+// error names both files, and play starts from defaults; later saves never touch the copy aside.
+// Otherwise every good key is loaded: a bad one takes its default with one warning naming it, unknown
+// members are kept and written back, and the original is copied aside once
+// (`settings.json.original-<digest>`) before the file is rewritten without the bad parts. If the original
+// can be neither moved nor copied aside, nothing is saved this session, so the file is kept as it was.
 //
 // Saving: a change is written out 0.25 s after the last change, and never more than 1 s after the first
 // unsaved one (the owner calls Update every frame). The main thread only serialises a snapshot; the file
@@ -31,6 +34,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tide {
 
@@ -47,6 +51,8 @@ public:
     StoredSettings& operator=(const StoredSettings&) = delete;
 
     bool HasKey(std::string_view key) const;
+    // The keys that start with `prefix`, in order.
+    std::vector<std::string> KeysStartingWith(std::string_view prefix) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -78,6 +84,7 @@ private:
     void Set(std::string_view key, SettingValue value);
     void Load();
     void MoveAside(const std::string& problem);
+    void KeepOriginal(const std::string& text, const std::vector<std::string>& problems);
     void Changed();
     void StartSave();
 
@@ -85,6 +92,7 @@ private:
     std::string folder_;
     std::string path_;
     SettingMap values_;
+    UnknownMembers unknown_;  // written back as they were read
     mutable std::set<std::string, std::less<>> warned_;  // "kind:key", so each mix-up is reported once
 
     std::uint64_t changeGeneration_ = 0;  // counts changes; 0 is the file as loaded

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <unordered_set>
 
 namespace tide {
 namespace {
@@ -69,27 +71,157 @@ std::string ParserDetail(const char* what) {
     return UntrustedTextForLog(text, 160);
 }
 
-}  // namespace
-
-JsonParseResult ParseUntrustedJson(std::string_view text, const JsonLimits& limits) {
-    JsonParseResult result;
-    if (text.size() > limits.maxBytes) {
-        result.error = fmt::format("the text is {} bytes, more than the limit of {}", text.size(), limits.maxBytes);
-        return result;
-    }
+// What the limits refuse before any parser sees the text; empty when it may be parsed.
+std::string CheckLimits(std::string_view text, const JsonLimits& limits) {
+    if (text.size() > limits.maxBytes)
+        return fmt::format("the text is {} bytes, more than the limit of {}", text.size(), limits.maxBytes);
     // The parser would take a zero byte for the end of the text and report something misleading.
     if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
         const TextPosition p = PositionOf(text, zero);
-        result.error =
-            fmt::format("line {}, column {}: a zero byte; this is binary data, not JSON text", p.line, p.column);
-        return result;
+        return fmt::format("line {}, column {}: a zero byte; this is binary data, not JSON text", p.line, p.column);
     }
     if (auto at = FirstTooDeep(text, limits.maxDepth)) {
         const TextPosition p = PositionOf(text, *at);
-        result.error = fmt::format("line {}, column {}: nested deeper than the limit of {} arrays and objects", p.line,
-                                   p.column, limits.maxDepth);
+        return fmt::format("line {}, column {}: nested deeper than the limit of {} arrays and objects", p.line,
+                           p.column, limits.maxDepth);
+    }
+    return {};
+}
+
+// Builds the tree from the parser's events. Each open container is filled at its end only, so the
+// pointers on the stack stay valid; a repeated key's value is built into a scrap slot and dropped.
+template <class Json>
+class FirstKeyBuilder {
+public:
+    using Int = typename Json::number_integer_t;
+    using Unsigned = typename Json::number_unsigned_t;
+    using Float = typename Json::number_float_t;
+    using String = typename Json::string_t;
+    using Binary = typename Json::binary_t;
+
+    Json root;
+    std::vector<std::string> repeated;
+    std::string error;
+
+    explicit FirstKeyBuilder(std::string_view text) : text_(text) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool v) { return Put(v); }
+    bool number_integer(Int v) { return Put(v); }
+    bool number_unsigned(Unsigned v) { return Put(v); }
+    bool number_float(Float v, const String&) { return Put(v); }
+    bool string(String& v) { return Put(std::move(v)); }
+    bool binary(Binary& v) { return Put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(String& k) {
+        Frame& f = open_.back();
+        f.key = k;
+        if (f.scrap || !f.keys.insert(k).second) {
+            if (!f.scrap) repeated.push_back(PathHere());
+            slot_ = &scrap_.emplace_back();  // built and dropped, so the first value stays
+            return true;
+        }
+        auto& members = f.node->template get_ref<typename Json::object_t&>();
+        if constexpr (requires { typename Json::object_t::Container; }) {
+            // Appended without the ordered map's linear search: the key set above has ruled out a repeat.
+            auto& list = static_cast<typename Json::object_t::Container&>(members);
+            slot_ = &list.emplace_back(std::move(k), Json()).second;
+        } else {
+            slot_ = &members.emplace_hint(members.end(), std::move(k), Json())->second;
+        }
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+        // `byte` counts the bytes read, so the offending byte is the one before it.
+        const TextPosition p = PositionOf(text_, byte > 0 ? byte - 1 : 0);
+        error = fmt::format("line {}, column {}: {}", p.line, p.column, ParserDetail(e.what()));
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* node;
+        bool scrap;  // inside a repeated key's value
+        std::unordered_set<std::string> keys;
+        std::string key;
+    };
+
+    Json* Target() {
+        if (open_.empty()) return &root;
+        Frame& f = open_.back();
+        if (f.node->is_array()) {
+            if (f.scrap) return &scrap_.emplace_back();
+            f.node->push_back(Json());
+            return &f.node->back();
+        }
+        return slot_;
+    }
+    template <class V>
+    bool Put(V&& v) {
+        *Target() = Json(std::forward<V>(v));
+        return true;
+    }
+    bool Open(Json empty) {
+        const bool inScrap =
+            !open_.empty() && (open_.back().scrap || (open_.back().node->is_object() && IsScrap(slot_)));
+        Json* at = Target();
+        *at = std::move(empty);
+        open_.push_back(Frame{at, inScrap, {}, {}});
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+    bool IsScrap(const Json* at) const { return !scrap_.empty() && at == &scrap_.back(); }
+    std::string PathHere() const {
+        std::string path;
+        for (const Frame& f : open_) {
+            if (!path.empty()) path += '/';
+            path += f.node->is_array() ? std::string("[]") : UntrustedTextForLog(f.key, 60);
+        }
+        return path;
+    }
+
+    std::string_view text_;
+    std::vector<Frame> open_;
+    std::deque<Json> scrap_;  // addresses stay put while later slots are added
+    Json* slot_ = nullptr;
+};
+
+}  // namespace
+
+template <class Json>
+KeyedJsonParse<Json> ParseUntrustedJsonKeepingFirst(std::string_view text, const JsonLimits& limits) {
+    KeyedJsonParse<Json> result;
+    result.error = CheckLimits(text, limits);
+    if (!result.ok()) return result;
+    FirstKeyBuilder<Json> builder(text);
+    try {
+        Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const nlohmann::json::exception& e) {
+        builder.error = ParserDetail(e.what());
+    }
+    if (!builder.error.empty()) {
+        result.error = std::move(builder.error);
         return result;
     }
+    result.value = std::move(builder.root);
+    result.repeatedKeys = std::move(builder.repeated);
+    return result;
+}
+
+template KeyedJsonParse<nlohmann::json> ParseUntrustedJsonKeepingFirst(std::string_view, const JsonLimits&);
+template KeyedJsonParse<nlohmann::ordered_json> ParseUntrustedJsonKeepingFirst(std::string_view, const JsonLimits&);
+
+JsonParseResult ParseUntrustedJson(std::string_view text, const JsonLimits& limits) {
+    JsonParseResult result;
+    result.error = CheckLimits(text, limits);
+    if (!result.ok()) return result;
     try {
         result.value = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

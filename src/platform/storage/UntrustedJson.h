@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tide {
 
@@ -32,6 +33,23 @@ struct JsonIntResult {
 };
 
 JsonParseResult ParseUntrustedJson(std::string_view text, const JsonLimits& limits = {});
+
+// For files a player's progress lives in: a key repeated in one object keeps its FIRST value (a later
+// repeat must not silently replace what was read), and each repeat is named by its path of keys
+// ("texts", "entities/main/data/money"). Linear in the text: no lookups while building.
+template <class Json>
+struct KeyedJsonParse {
+    Json value;                             // null when the text was refused
+    std::string error;                      // as for ParseUntrustedJson
+    std::vector<std::string> repeatedKeys;  // safe for a log line
+
+    bool ok() const { return error.empty(); }
+};
+template <class Json>
+KeyedJsonParse<Json> ParseUntrustedJsonKeepingFirst(std::string_view text, const JsonLimits& limits = {});
+extern template KeyedJsonParse<nlohmann::json> ParseUntrustedJsonKeepingFirst(std::string_view, const JsonLimits&);
+extern template KeyedJsonParse<nlohmann::ordered_json> ParseUntrustedJsonKeepingFirst(std::string_view,
+                                                                                      const JsonLimits&);
 
 // A whole number in the int32 range; floats are accepted only when they are whole (1e3 is 1000).
 JsonIntResult JsonToInt32(const nlohmann::json& value);
