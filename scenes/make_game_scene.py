@@ -679,6 +679,23 @@ def analytics_object():
     return obj("Analytics", [{"type": "VantreEventCall", "isArcadeIdle": True}])
 
 
+# What the submarine's hull feels when it knocks against something (the tag of what it hits, and how
+# hard): the sea's side walls and floor firmly, the surface under the raft lightly.
+HULL_KNOCKS = [("Rock", "maximal"), ("Wall", "medium"), ("Surface", "minimal")]
+
+
+def wire_haptics():
+    managers["children"].append(obj("Haptics", [{"type": "HapticsController"}]))
+    submarine["components"].append({"type": "VibrateOnCollision2D", "tagsAndFeedback": [
+        {"tagsAllowedColliders": tag, "feedback": strength} for tag, strength in HULL_KNOCKS]})
+    walls = next(c for c in sea["children"] if c["name"] == "Walls")
+    for wall in walls["children"]:
+        wall["tag"] = "Surface" if wall["name"] == "Ceiling" else "Wall"
+
+
+wire_haptics()
+
+
 look = obj("Look", [{"type": "RenderSettings", "backgroundColor": "#8fd6f7", "ambientColor": [0.5, 0.55, 0.62, 1],
                      "lightColor": [1, 0.97, 0.9, 1], "lightDirection": [-0.35, -1, 0.45], "fog": True,
                      "fogColor": "#0d3f6e", "fogStart": 16, "fogEnd": 70}])

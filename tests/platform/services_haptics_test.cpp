@@ -36,3 +36,22 @@ TEST(HapticsTest, TheDefaultIsSilentAndTheLogRecordsClampedPulses) {
 
 }  // namespace
 }  // namespace tide
+
+namespace tide {
+namespace {
+
+TEST(HapticsTest, TheLogKeepsEmphasisPulsesWithTheirFrequencyClamped) {
+    LogCapture log;
+    HapticsLog recorder;
+    recorder.Emphasis(0.5f, 0.25f);
+    recorder.Emphasis(3, -1);
+    ASSERT_EQ(recorder.pulses().size(), 2u);
+    EXPECT_EQ(recorder.pulses()[0].frequency, 0.25f);
+    EXPECT_EQ(recorder.pulses()[0].seconds, Haptics::kEmphasisSeconds);
+    EXPECT_EQ(recorder.pulses()[1].strength, 1.0f);
+    EXPECT_EQ(recorder.pulses()[1].frequency, 0.0f);
+    EXPECT_EQ(log.Count(LogLevel::Info, "haptics: emphasis"), 2);
+}
+
+}  // namespace
+}  // namespace tide

@@ -24,6 +24,18 @@ void Haptics::Clamp(float& strength, float& seconds) {
     seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, 2.0f) : 0.0f;
 }
 
+void Haptics::Emphasis(float amplitude, float) { Pulse(amplitude, kEmphasisSeconds); }
+
+void HapticsLog::Emphasis(float amplitude, float frequency) {
+    float seconds = kEmphasisSeconds;
+    Clamp(amplitude, seconds);
+    frequency = std::isfinite(frequency) ? std::clamp(frequency, 0.0f, 1.0f) : 0.0f;
+    pulses_.push_back({amplitude, seconds, frequency});
+    Log::Info("haptics: emphasis {:.2f} at frequency {:.2f} ({})", amplitude, frequency,
+              supported() ? "felt" : "not supported here");
+    if (inner_) inner_->Emphasis(amplitude, frequency);
+}
+
 void HapticsLog::Pulse(float strength, float seconds) {
     Clamp(strength, seconds);
     pulses_.push_back({strength, seconds});

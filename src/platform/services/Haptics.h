@@ -16,6 +16,10 @@ public:
     virtual bool supported() const = 0;
     // strength in [0, 1], seconds > 0; values outside are clamped, so content cannot ask for harm.
     virtual void Pulse(float strength, float seconds) = 0;
+    // A short emphasis pulse (a knock): amplitude in [0, 1]; frequency in [0, 1] from a dull thud to a
+    // sharp tick. The default plays a pulse of kEmphasisSeconds; back ends with two motors use both.
+    virtual void Emphasis(float amplitude, float frequency);
+    static constexpr float kEmphasisSeconds = 0.08f;
 
     static Haptics& Current();
     // Not owned; null goes back to the silent default. A back end destroyed while current stops
@@ -38,10 +42,12 @@ public:
     explicit HapticsLog(Haptics* inner = nullptr) : inner_(inner) {}
     bool supported() const override { return inner_ && inner_->supported(); }
     void Pulse(float strength, float seconds) override;
+    void Emphasis(float amplitude, float frequency) override;
 
     struct Entry {
         float strength;
         float seconds;
+        float frequency = 0;
     };
     const std::vector<Entry>& pulses() const { return pulses_; }
 

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/log/Log.h"
 
 namespace tide {
@@ -49,6 +52,17 @@ void SdlHaptics::Pulse(float strength, float seconds) {
     if (!controller_ || strength <= 0 || seconds <= 0) return;
     const auto level = static_cast<Uint16>(strength * 0xffff);
     SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(seconds * 1000));
+}
+
+// The heavy motor carries the dull part of the knock, the light one the sharp part.
+void SdlHaptics::Emphasis(float amplitude, float frequency) {
+    float seconds = kEmphasisSeconds;
+    Clamp(amplitude, seconds);
+    if (!controller_ || amplitude <= 0) return;
+    frequency = std::isfinite(frequency) ? std::clamp(frequency, 0.0f, 1.0f) : 0.0f;
+    const auto low = static_cast<Uint16>(amplitude * (1 - frequency) * 0xffff);
+    const auto high = static_cast<Uint16>(amplitude * frequency * 0xffff);
+    SDL_GameControllerRumble(controller_, low, high, static_cast<Uint32>(seconds * 1000));
 }
 
 }  // namespace tide

@@ -18,6 +18,7 @@ public:
 
     bool supported() const override { return controller_ != nullptr; }
     void Pulse(float strength, float seconds) override;
+    void Emphasis(float amplitude, float frequency) override;
     void Handle(const SDL_Event& e);
 
 private:
