@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameAudio.h"
 #include "app/GameButtons.h"
 #include "app/Player.h"
 #include "app/Recorder.h"
@@ -51,21 +52,23 @@ struct Options {
     bool render = false;
     bool hapticsLog = false;
     bool analyticsLog = false;
+    bool soundLog = false;
     std::string record;
 };
 
 constexpr const char* kUsage =
     "usage: raft-diver [--scene FILE] [--data-dir DIR] [--seed N] [--size WxH] [--frames N]\n"
     "                  [--screenshot FILE] [--record FILE] [--haptics-log]\n"
-    "                  [--analytics-log]\n"
+    "                  [--analytics-log] [--sound-log]\n"
     "       raft-diver --headless [--render] [--scene FILE] [--script FILE | --script -] [--data-dir DIR]\n"
     "                  [--seed N] [--size WxH] [--fps N] [--frames N | --seconds S] [--screenshot FILE]\n"
-    "                  [--haptics-log] [--analytics-log]\n"
+    "                  [--haptics-log] [--analytics-log] [--sound-log]\n"
     "The window plays until Esc; F12 writes a screenshot. --screenshot writes the view after the last frame;\n"
     "--render lets a headless script take screenshots (offscreen, no display needed). --haptics-log logs\n"
     "each haptic pulse (headless runs have no device, so pulses are only logged). --record writes the\n"
     "played input as a script that replays the same play headless. --analytics-log prints each analytics\n"
-    "event to stderr as it happens (they are kept in analytics-events.jsonl in the data folder).\n";
+    "event to stderr as it happens (they are kept in analytics-events.jsonl in the data folder).\n"
+    "--sound-log logs each sound started (headless runs are silent).\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -145,6 +148,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.hapticsLog = true;
         } else if (arg == "--analytics-log") {
             o.analyticsLog = true;
+        } else if (arg == "--sound-log") {
+            o.soundLog = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s", kUsage);
             return -1;
@@ -298,6 +303,9 @@ int main(int argc, char** argv) {
     analytics.enabled = [&settings] { return settings.GetInt("settings.analyticsLog", 1) != 0; };
     analytics.echo = options.analyticsLog;
     analytics.Install();
+
+    // Audio: SDL's device in the window; headless runs are silent. --sound-log logs every sound.
+    raft::app::GameAudio audio(RAFT_GAME_SOUNDS, !options.headless, options.soundLog);
 
     int code = 2;
     if (LoadScene(options, engine)) {
