@@ -53,8 +53,6 @@ Display::~Display() {
 }
 
 std::string Display::Screenshot(const std::string& file) {
-    // Headless frames are not drawn between screenshots, so a glide would start at the shot itself.
-    renderer_->SettleView();
     return tide::WritePng(file, renderer_->Capture());
 }
 

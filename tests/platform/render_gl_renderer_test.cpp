@@ -307,7 +307,7 @@ TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond
     other.AddComponent<Camera>();
     other.SetActive(true);
     Frames(1);
-    EXPECT_TRUE(renderer->blending());
+    EXPECT_TRUE(engine.System<RenderSystem>().gliding());
     auto centre = [&](const char* name) { return Shot(name).At(kWidth / 2, kHeight / 2); };
     const auto start = centre("glide_start");
     EXPECT_GT(start.r, 100) << "a switch starts where the view was: " << Show(start);
@@ -315,7 +315,7 @@ TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond
     const auto middle = centre("glide_middle");
     EXPECT_TRUE(Near(middle, kBackground)) << Show(middle);
     Frames(13);
-    EXPECT_FALSE(renderer->blending());
+    EXPECT_FALSE(engine.System<RenderSystem>().gliding());
     const auto end = centre("glide_end");
     EXPECT_GT(end.g, 100) << Show(end);
     engine.RemoveSystem(*renderer);

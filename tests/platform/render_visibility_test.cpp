@@ -99,6 +99,32 @@ TEST_F(VisibilityTest, SwitchingTheViewChangesWhatIsSeenAtOnce) {
     EXPECT_FALSE(fish.isVisible()) << "the camera turned away within the frame";
 }
 
+TEST_F(VisibilityTest, TheViewGlidesToANewCameraAndSeesWhatTheGlideShows) {
+    Camera& raft = AddCamera("Raft");
+    Camera& sea = AddCamera("Sea");
+    sea.transform().SetPosition({40, 0, 0});
+    sea.sceneObject().SetActive(false);
+    MeshRenderer& between = Box("Between", {20, 0, 10});  // seen by neither camera alone
+    MeshRenderer& ahead = Box("Ahead", {40, 0, 10});
+    Frames(1);
+    RenderSystem& view = engine.System<RenderSystem>();
+    sea.sceneObject().SetActive(true);
+    raft.sceneObject().SetActive(false);
+    EXPECT_FALSE(between.isVisible());
+    Frames(1);
+    ASSERT_TRUE(view.gliding()) << "headless frames glide as the window does";
+    EXPECT_EQ(view.viewPose().position, glm::vec3(0)) << "a glide starts where the view was";
+    Frames(12);  // 0.2 s in: half way
+    EXPECT_NEAR(view.viewPose().position.x, 20, 0.01);
+    EXPECT_TRUE(between.isVisible()) << "culled from the glide's pose";
+    EXPECT_FALSE(ahead.isVisible());
+    Frames(12);
+    EXPECT_FALSE(view.gliding());
+    EXPECT_EQ(view.viewPose().position, glm::vec3(40, 0, 0));
+    EXPECT_FALSE(between.isVisible());
+    EXPECT_TRUE(ahead.isVisible());
+}
+
 TEST_F(VisibilityTest, OrthographicCameraAndRotatedCamera) {
     Camera& cam = AddCamera("Cam");
     cam.orthographic = true;

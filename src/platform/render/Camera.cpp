@@ -15,6 +15,11 @@ float Camera::aspect() const {
 }
 
 Frustum Camera::frustum() const {
+    const Transform& t = transform();
+    return FrustumFrom(t.position(), t.rotation(), fieldOfView);
+}
+
+Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const {
     float fov = fieldOfView, nearClip = nearClipPlane, farClip = farClipPlane, size = orthographicSize;
     bool bad = false;
     if (!(fov > 0 && fov < 180)) fov = 60, bad = true;
@@ -28,9 +33,8 @@ Frustum Camera::frustum() const {
             "using workable values instead",
             DebugName(), fieldOfView, nearClipPlane, farClipPlane, orthographicSize);
     }
-    const Transform& t = transform();
-    if (orthographic) return Frustum::Orthographic(t.position(), t.rotation(), size, aspect(), nearClip, farClip);
-    return Frustum::Perspective(t.position(), t.rotation(), fov, aspect(), nearClip, farClip);
+    if (orthographic) return Frustum::Orthographic(position, rotation, size, aspect(), nearClip, farClip);
+    return Frustum::Perspective(position, rotation, fov, aspect(), nearClip, farClip);
 }
 
 Camera* Camera::Main() {

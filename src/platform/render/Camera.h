@@ -31,6 +31,8 @@ public:
     // The view volume in world space. Values out of range (a field of view of 0, a far plane before the
     // near one) are replaced by workable ones, with one warning per camera.
     Frustum frustum() const;
+    // The same lens seen from another pose (the view gliding between cameras).
+    Frustum FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const;
     // The camera that gives the view in the running engine, or null.
     static Camera* Main();
     // Order in which cameras went live; later is larger. 0 while not live.

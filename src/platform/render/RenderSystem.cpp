@@ -25,6 +25,50 @@ Camera* RenderSystem::FindView() const {
     return best;
 }
 
+namespace {
+RenderSystem::ViewPose PoseOf(const Camera& camera) {
+    const Transform& t = camera.transform();
+    return {t.position(), glm::normalize(t.rotation()), camera.fieldOfView};
+}
+}  // namespace
+
+RenderSystem::ViewPose RenderSystem::viewPose() const {
+    if (gliding()) return pose_;
+    const Camera* camera = viewCamera();
+    return camera ? PoseOf(*camera) : pose_;
+}
+
+void RenderSystem::EndFrame() {
+    Camera* camera = viewCamera();
+    if (!camera) {
+        hasPose_ = false;
+        shown_ = {};
+        if (gliding()) ++glideStep_;
+        glide_ = 1;
+        return;
+    }
+    const bool wasGliding = gliding();
+    glide_ = std::min(1.0f, glide_ + engine_.time().unscaledDeltaTime / kGlideSeconds);
+    if (camera != shown_.get()) {
+        // A switch: glide from what was shown, even when that was itself mid-glide.
+        shown_ = Ref<Camera>(camera);
+        if (hasPose_) {
+            from_ = pose_;
+            glide_ = 0;
+        }
+    }
+    const ViewPose target = PoseOf(*camera);
+    pose_ = target;
+    if (gliding()) {
+        const float s = glide_ * glide_ * (3 - 2 * glide_);
+        pose_.position = glm::mix(from_.position, target.position, s);
+        pose_.rotation = glm::slerp(from_.rotation, target.rotation, s);
+        pose_.fieldOfView = glm::mix(from_.fieldOfView, target.fieldOfView, s);
+    }
+    if (gliding() || wasGliding) ++glideStep_;
+    hasPose_ = true;
+}
+
 void RenderSystem::CameraLive(Camera& camera) {
     camera.activation_ = nextOrder_++;
     viewKnown_ = false;
@@ -53,7 +97,7 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
                           (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize));
-    return lens == 0 && k.width == screenWidth() && k.height == screenHeight() && k.ortho == c.orthographic;
+    return lens == 0 && k.glide == glideStep_ && k.width == screenWidth() && k.height == screenHeight() && k.ortho == c.orthographic;
 }
 
 // Out of line: the common case, a fitting cache, stays short.
@@ -65,7 +109,8 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     k.fov = c.fieldOfView, k.nearClip = c.nearClipPlane, k.farClip = c.farClipPlane, k.size = c.orthographicSize;
     k.width = screenWidth(), k.height = screenHeight();
     k.ortho = c.orthographic;
-    k.culler = FrustumCuller(c.frustum());
+    k.glide = glideStep_;
+    k.culler = FrustumCuller(gliding() ? c.FrustumFrom(pose_.position, pose_.rotation, pose_.fieldOfView) : c.frustum());
 }
 
 bool RenderSystem::SeenByAnyCamera(const Bounds& worldBounds) {

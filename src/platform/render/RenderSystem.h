@@ -16,7 +16,18 @@
 // drawing into a texture renders when asked, not every frame. A renderer is visible to any camera
 // this frame when it is enabled on an active object, draws something, and its world bounds meet that
 // camera's frustum, both as they stand at the moment of asking. The test is the same headless and on
-// screen, and a camera switched on in an Update counts from that moment.
+// screen, and a camera switched on in an Update counts from that moment. While the view glides,
+// the frustum is the one of the pose the glide shows.
+//
+// The view's pose
+// ---------------
+// The view camera's own pose; after a switch to another camera, a glide from the pose last shown to
+// the new camera's over kGlideSeconds of real time (smoothstep in position, rotation and field of
+// view). The glide advances at the end of every frame, after animation, whether or not anything is
+// drawn, so a headless run, a screenshot and the window all see the same view.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +46,19 @@ class RenderSystem : public EngineSystem {
 public:
     explicit RenderSystem(Engine& engine) : EngineSystem(SystemPlace::View), engine_(engine) {}
 
+    static constexpr float kGlideSeconds = 0.4f;
+    struct ViewPose {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float fieldOfView = 60;
+    };
+
     Camera* viewCamera() const;
+    // Where the view is seen from: during a glide the glide's pose, otherwise the view camera's own.
+    ViewPose viewPose() const;
+    bool gliding() const { return glide_ < 1; }
+    // Advances the glide (the end-of-frame phase).
+    void EndFrame() override;
     // Whether any camera that renders this frame sees the world-space box.
     bool SeenByAnyCamera(const Bounds& worldBounds);
 
@@ -54,6 +77,11 @@ private:
     void Rebuild(const Camera& camera);
 
     Engine& engine_;
+    Ref<Camera> shown_;  // the camera the view follows
+    bool hasPose_ = false;
+    ViewPose pose_, from_;
+    float glide_ = 1;  // 0 at a switch, 1 once the view sits on its camera
+    uint64_t glideStep_ = 0;  // counts the glide's poses, for the frustum cache
     std::vector<Ref<Camera>> live_;
     uint64_t nextOrder_ = 1;
     // The view camera, searched for again after a camera went live or stopped (or the view was
@@ -68,6 +96,7 @@ private:
         float fov = 0, nearClip = 0, farClip = 0, size = 0;
         int width = 0, height = 0;
         bool ortho = false;
+        uint64_t glide = 0;
         FrustumCuller culler;
     } cache_;
 };

@@ -423,7 +423,6 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::Render() {
     const float dt = engine_.time().unscaledDeltaTime;
-    blend_ = std::min(1.0f, blend_ + dt / kBlendSeconds);
     frameMs_ = frameMs_ == 0 ? dt * 1000 : frameMs_ * 0.9f + dt * 100;
     const RenderSystem& rs = engine_.System<RenderSystem>();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -485,32 +484,9 @@ RgbaImage GlRenderer::Capture(int w, int h) {
     return image;
 }
 
-void GlRenderer::SettleView() {
-    if (Camera* camera = engine_.System<RenderSystem>().viewCamera()) shown_ = Ref<Camera>(camera);
-    blend_ = 1;
-}
-
-GlRenderer::Pose GlRenderer::ViewPose(const Camera& camera) {
-    const Transform& t = camera.transform();
-    const Pose target{t.position(), glm::normalize(t.rotation()), camera.fieldOfView};
-    if (&camera != shown_.get()) {
-        // A switch: glide from what was on screen, even when that was itself mid-glide.
-        shown_ = Ref<Camera>(const_cast<Camera*>(&camera));
-        if (hasPose_) {
-            from_ = drawn_;
-            blend_ = 0;
-        }
-    }
-    Pose pose = target;
-    if (blend_ < 1) {
-        const float s = blend_ * blend_ * (3 - 2 * blend_);
-        pose.position = glm::mix(from_.position, target.position, s);
-        pose.rotation = glm::slerp(from_.rotation, target.rotation, s);
-        pose.fov = glm::mix(from_.fov, target.fov, s);
-    }
-    drawn_ = pose;
-    hasPose_ = true;
-    return pose;
+GlRenderer::Pose GlRenderer::ViewPose() const {
+    const RenderSystem::ViewPose v = engine_.System<RenderSystem>().viewPose();
+    return {v.position, v.rotation, v.fieldOfView};
 }
 
 void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
@@ -532,7 +508,7 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
 
     RenderSystem& rs = engine_.System<RenderSystem>();
     if (Camera* camera = rs.viewCamera()) {
-        const Pose pose = ViewPose(*camera);
+        const Pose pose = ViewPose();
         const glm::vec3 eye = pose.position;
         const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(pose.rotation);
         // The camera looks along +z; GL's eye space looks along -z.
@@ -570,9 +546,6 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
         DrawShadows(viewProj);
         DrawTransparent();
         DrawParticles(viewProj, pose);
-    } else {
-        hasPose_ = false;
-        shown_ = {};
     }
     CollectUi();
     if (showStats) AddStats(width);
@@ -612,8 +585,7 @@ void GlRenderer::Gather() {
 }
 
 bool GlRenderer::Shown(const Renderer& r) const {
-    // While the view glides between cameras it shows what neither camera alone sees.
-    return !cull_ || blend_ < 1 ? r.isActiveAndEnabled() : r.isVisible();
+    return cull_ ? r.isVisible() : r.isActiveAndEnabled();
 }
 
 void GlRenderer::CollectMeshes(const glm::vec3& eye) {

@@ -10,8 +10,7 @@
 // about once and shows the plain colour), labels as text (bold labels with a dark outline, so
 // counters read over the sea).
 //
-// When the view moves to another camera, the picture glides from the pose last drawn to the new one
-// over kBlendSeconds of real time instead of cutting; meshes are not culled while it does.
+// The picture is seen from the RenderSystem's view pose, which glides between cameras.
 //
 // Tails (SkinnedMeshRenderer) are tubes through their bones, built each frame into one mesh and
 // drawn in one call with the opaque meshes.
@@ -62,8 +61,6 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    static constexpr float kBlendSeconds = 0.4f;
-
     // False when the shaders could not be built (the log says why); then it draws nothing.
     bool ok() const { return ok_; }
 
@@ -74,10 +71,6 @@ public:
     // The same at another size (icons): the view keeps its camera with the picture's own aspect, every
     // live mesh is drawn (the screen's culling does not hold for it), the UI is stretched over it.
     RgbaImage Capture(int width, int height);
-    // Ends any glide between cameras: the next picture is the live camera's own view. For pictures
-    // taken without the frames in between drawn (headless screenshots), where a glide would never
-    // have advanced.
-    void SettleView();
 
     struct Stats {
         int drawCalls = 0;
@@ -90,7 +83,6 @@ public:
 
     // The frame-time, draw-call and object counts in the top-left corner (F3 in the player).
     bool showStats = false;
-    bool blending() const { return blend_ < 1; }
 
 private:
     struct Instance {
@@ -131,7 +123,7 @@ private:
     };
 
     void DrawFrame(int width, int height, float aspect, bool cull);
-    Pose ViewPose(const Camera& camera);
+    Pose ViewPose() const;
     void AddStats(int width);
     void CollectMeshes(const glm::vec3& eye);
     void DrawMeshes(const glm::mat4& viewProj, const glm::vec3& eye);
@@ -215,10 +207,6 @@ private:
     int lastDrawCalls_ = 0;
     float frameMs_ = 0;
 
-    Ref<Camera> shown_;  // the camera the view follows
-    bool hasPose_ = false;
-    Pose drawn_, from_;
-    float blend_ = 1;  // 0 at a switch, 1 once the view sits on its camera
     bool cull_ = true;
 };
 
