@@ -418,7 +418,7 @@ def tail(k):
 sub_body = obj("Body", None, [
     part("Hull", "Submarine", "#ffcc22", (0, 0, 0), (2.0, 2.0, 2.8)),
     # The hatch over the dome: hinged at its back edge, opened by the animator.
-    obj("Hatch", None, [part("Glass", "Sphere", [0.7, 0.92, 1.0, 0.45], (0, 0.0, 0.42), (0.88, 0.62, 0.95),
+    obj("Hatch", None, [part("Glass", "Dome", [0.7, 0.92, 1.0, 0.4], (0, -0.16, 0.42), (0.82, 0.62, 0.92),
                              emission="#0a2030")], position=(0, 0.5, -0.3)),
     obj("Propeller", None, [part("Blade%d" % i, "Box", "#5a5f6b", (0, 0, 0), (0.08, 0.55, 0.05), rotation=(0, 0, a))
                             for i, a in enumerate((0, 60, 120))], position=(0, -0.26, -1.58)),
@@ -699,6 +699,120 @@ wire_haptics()
 look = obj("Look", [{"type": "RenderSettings", "backgroundColor": "#8fd6f7", "ambientColor": [0.5, 0.55, 0.62, 1],
                      "lightColor": [1, 0.97, 0.9, 1], "lightDirection": [-0.35, -1, 0.45], "fog": True,
                      "fogColor": "#0d3f6e", "fogStart": 16, "fogEnd": 70}])
+
+# ---------------------------------------------------------------------------------------------
+# The look (scenes/STYLE.md): light, water, shadows, framing and the HUD's dress, applied over the
+# objects built above so that the layout and the look can change apart.
+
+
+def find(root, path):
+    """The object at `path` ("Sea/Surface") under `root`, by child names."""
+    o = root
+    for name in path.split("/"):
+        o = next(c for c in o.get("children", []) if c["name"] == name)
+    return o
+
+
+def components_of(o, kind):
+    return [c for c in o.get("components", []) if c["type"] == kind]
+
+
+def each_object(o):
+    yield o
+    for c in o.get("children", []):
+        yield from each_object(c)
+
+
+def bob(root, amount):
+    """Every mesh under `root` rides the swell by `amount` (the raft and what stands on it)."""
+    for o in each_object(root):
+        for m in components_of(o, "MeshRenderer"):
+            m["waves"] = -amount
+
+
+def shadow(o, ground, radius, opacity=0.35, fade=4.0):
+    o.setdefault("components", []).append({"type": "BlobShadow", "groundHeight": ground, "radius": radius,
+                                           "opacity": opacity, "fadeHeight": fade})
+
+
+LOOK = {              # the scene's light and water
+    "backgroundColor": "#8fd6f7", "ambientColor": [0.52, 0.56, 0.66, 1], "lightColor": "#fff0d6",
+    "lightDirection": [-0.35, -1, 0.45], "toonBands": 3, "rimColor": "#fff4dc", "rimStrength": 0.35,
+    "rimPower": 3, "fog": True, "fogColor": "#2aa8e0", "fogStart": 12, "fogEnd": 34, "depthGradient": True,
+    "surfaceHeight": 0, "depthColor": "#061a3e", "depthRange": 38, "waveLength": 7, "waveSpeed": 1.1,
+}
+SEA_COLOR = "#0e5aa6"
+RAFT_BOB = 0.05       # how far the raft and its character ride the swell
+SEA_WAVES = 0.07      # the height of the waves around the raft
+# The raft camera follows the character from above and behind; aimed a little nearer the camera than
+# the character, so the character stands above the middle of the screen, clear of the thumb.
+RAFT_VIEW = {"offset": (0.0, 9.0, -10.5), "aim": (0.0, 0.0, -1.6), "fov": 46}
+
+
+def dress_look():
+    look["components"][0].update(LOOK)
+
+
+def dress_sea():
+    surface = find(sea, "Surface")
+    surface["components"][0].update({"mesh": "Grid", "color": SEA_COLOR, "waves": SEA_WAVES})
+    surface["position"] = [0, 0, 2]
+    surface["scale"] = [44, 1, 44]
+    # Beyond the waves the sea lies flat, a hair lower so the two never fight.
+    sea["children"].insert(1, part("FarSea", "Plane", SEA_COLOR, (0, -0.06, 6), (160, 1, 160)))
+
+
+def dress_raft():
+    bob(raft, RAFT_BOB)
+    bob(player, RAFT_BOB)
+    shadow(player, DECK, 0.42, 0.4, 2.0)
+
+
+def dress_cameras():
+    eye = tuple(RAFT_VIEW["offset"][i] + player["position"][i] for i in range(3))
+    aim = tuple(RAFT_VIEW["aim"][i] + player["position"][i] for i in range(3))
+    raft_camera["position"] = [round(v, 3) for v in eye]
+    raft_camera["rotation"] = [round(v, 2) for v in look_at(eye, aim)]
+    raft_camera["components"][0]["fieldOfView"] = RAFT_VIEW["fov"]
+    raft_camera["components"].append({"type": "FollowCamera", "target": "@/Player", "offset": list(RAFT_VIEW["offset"]),
+                                      "smoothTime": 0.3})
+
+
+HUD_PILL = "#12305a"  # the counters' badge: solid, so the numbers read over sky, sea and depths
+
+
+def dress_hud():
+    for name, sprite, color in (("Money", "coin", "#ffcc22"), ("Fish", "fish", "#ff8a3d")):
+        pill = find(hud, name)
+        image = components_of(pill, "Image")[0]
+        image["color"] = HUD_PILL
+        find(pill, "Icon")["components"][1].update({"sprite": sprite, "color": color})
+        r = pill["components"][0]
+        # A soft shadow a little below the badge: a sibling drawn before it.
+        hud["children"].insert(hud["children"].index(pill), obj(name + "Shadow", [
+            rect(r["anchorMin"], r["anchorMax"], r["pivot"], [r["anchoredPosition"][0], r["anchoredPosition"][1] - 10],
+                 [r["sizeDelta"][0] + 8, r["sizeDelta"][1] + 8]),
+            {"type": "Image", "color": [0, 0.03, 0.1, 0.35], "cornerRadius": r["sizeDelta"][1] / 2 + 4,
+             "raycastTarget": False}]))
+    # The joystick: smaller and translucent.
+    ring = find(hud, "Joystick/Ring")
+    ring["components"][0]["sizeDelta"] = [300, 300]
+    components_of(ring, "Image")[0]["color"] = [1, 1, 1, 0.4]
+    knob = find(ring, "Knob")
+    knob["components"][0]["sizeDelta"] = [130, 130]
+    components_of(knob, "Image")[0]["color"] = [1, 1, 1, 0.7]
+
+
+def dress_submarine():
+    shadow(submarine, -11.75, 1.3, 0.3, 9.0)
+
+
+dress_look()
+dress_sea()
+dress_raft()
+dress_cameras()
+dress_submarine()
+dress_hud()
 
 scene = {
     "// ": "raft-diver: the raft, the player, the sea with three depth layers, the submarine and the HUD. "

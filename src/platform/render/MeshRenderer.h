@@ -8,7 +8,8 @@
 //   many quads, for waves), Teardrop (along y, round at the top, tapering down), Dome (a half sphere,
 //   flat side down), Torus (a ring lying in x-z), Barrel (a bulging cylinder with hoops), and the
 //   composed models Fish (facing +z, a wagging tail fin behind, fins and eyes) and Submarine (facing
-//   +z, a rounded hull with a glass dome, fins, a propeller ring and lamps).
+//   +z, a rounded hull with a white band, fins, a propeller ring, portholes and lamps; the glass dome
+//   is the scene's, so that it can open).
 // The colour tints the mesh (the composed models keep the colours of their fixed parts: eyes, glass);
 // an alpha under 1 makes it transparent, drawn after the opaque meshes from back to front. Emission
 // is added to the lit colour, so an emissive mesh glows in the dark.

@@ -200,8 +200,9 @@ void main() {
 )";
 
 // Shape: half width, half height, corner radius (pixels), and 0 for a rectangle (uv is the offset
-// from its centre), 1 for a glyph (uv in the atlas), 2 for a ring (a rectangle's outline band) or 3
-// for a sprite (uv in the picture, stored with its colour premultiplied by alpha).
+// from its centre), 1 for a glyph (uv in the atlas), 2 for a ring (a rectangle's outline band), 3
+// for a sprite (uv in the picture, stored with its colour premultiplied by alpha), 4 for a coin (a
+// disc with a darker rim, a raised face and a glint) or 5 for a fish (body, tail and eye).
 constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -209,15 +210,37 @@ in vec4 vShape;
 uniform sampler2D uAtlas;
 uniform sampler2D uSprite;
 out vec4 fragColor;
+float Ellipse(vec2 p, vec2 r) { return (length(p / r) - 1.0) * min(r.x, r.y); }
 void main() {
-    if (vShape.w > 2.5) {
+    if (vShape.w > 2.5 && vShape.w < 3.5) {
         // Filtered premultiplied, so transparent texels bleed no colour into the edges.
         vec4 t = texture(uSprite, vUv);
         fragColor = vec4(vColor.rgb * t.rgb / max(t.a, 0.0001), vColor.a * t.a);
         return;
     }
     float alpha;
-    if (vShape.w < 0.5 || vShape.w > 1.5) {
+    vec3 rgb = vColor.rgb;
+    if (vShape.w > 3.5) {
+        float size = min(vShape.x, vShape.y);
+        vec2 p = vUv / size;  // -1..1 across the smaller side
+        float d;
+        if (vShape.w < 4.5) {
+            float r = length(p);
+            d = (r - 1.0) * size;
+            rgb *= r > 0.78 ? 0.72 : (r > 0.68 ? 1.12 : 1.0);
+            rgb = mix(rgb, vec3(1.0), smoothstep(0.35, 0.0, length(p - vec2(-0.3, -0.35))) * 0.6);
+        } else {
+            // Facing right: an oval body, a forked tail on the left, an eye near the nose.
+            float body = Ellipse(p - vec2(0.15, 0.0), vec2(0.68, 0.46));
+            vec2 t = p - vec2(-0.62, 0.0);
+            float tail = max(abs(t.y) - (0.15 + 0.55 * max(-t.x, 0.0) / 0.35), max(t.x - 0.05, -t.x - 0.35));
+            d = min(body, tail) * size;
+            rgb *= 1.0 - 0.25 * clamp(-p.y / 0.3, 0.0, 1.0);  // a darker back (screen y runs down)
+            float eye = length(p - vec2(0.5, -0.1)) - 0.09;
+            rgb = mix(rgb, vec3(0.05, 0.07, 0.12), clamp(0.5 - eye * size, 0.0, 1.0));
+        }
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    } else if (vShape.w < 0.5 || vShape.w > 1.5) {
         vec2 q = abs(vUv) - vShape.xy + vShape.z;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
         // A ring keeps only a band inside the edge, a tenth of the smaller side wide.
@@ -226,7 +249,7 @@ void main() {
     } else {
         alpha = texture(uAtlas, vUv).r;
     }
-    fragColor = vec4(vColor.rgb, vColor.a * alpha);
+    fragColor = vec4(rgb, vColor.a * alpha);
 }
 )";
 
@@ -840,8 +863,8 @@ void GlRenderer::DrawShadows(const glm::mat4& viewProj) {
     stats_.shadows = static_cast<int>(shadowDots_.size());
 }
 
-void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4& c, float radius, bool ring) {
-    const float mode = ring ? 2.0f : 0.0f;
+void GlRenderer::AddRect(float x0, float y0, float x1, float y1, const glm::vec4& c, float radius, Shape shape) {
+    const auto mode = static_cast<float>(shape);
     const float hw = (x1 - x0) * 0.5f, hh = (y1 - y0) * 0.5f;
     if (hw <= 0 || hh <= 0 || c.a <= 0) return;
     radius = std::clamp(radius, 0.0f, std::min(hw, hh));
@@ -921,17 +944,23 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
                 if (const auto* image = dynamic_cast<const Image*>(c.get())) {
                     if (!image->visible()) continue;
                     const UiRect r = rt->ScreenRect();
-                    // Two sprites are built in, for the joystick: "circle" (its knob) and "ring".
+                    // Sprites built in: "circle" and "ring" for the joystick, "coin" and "fish" for the
+                    // counters' icons.
                     const std::string& sprite = image->DrawSprite();
                     const bool round = sprite == "circle" || sprite == "ring";
-                    if (!round && !sprite.empty()) {
+                    const bool icon = sprite == "coin" || sprite == "fish";
+                    if (!round && !icon && !sprite.empty()) {
                         if (const unsigned texture = SpriteTexture(sprite)) {
                             AddSprite(r, image->DrawColor().ToVec4(), texture);
                             continue;
                         }
                     }
                     const float radius = round ? 1e9f : image->cornerRadius * scale;
-                    AddRect(r.min.x, r.min.y, r.max.x, r.max.y, image->DrawColor().ToVec4(), radius, sprite == "ring");
+                    const Shape shape = sprite == "ring"   ? Shape::Ring
+                                        : sprite == "coin" ? Shape::Coin
+                                        : sprite == "fish" ? Shape::Fish
+                                                           : Shape::Rect;
+                    AddRect(r.min.x, r.min.y, r.max.x, r.max.y, image->DrawColor().ToVec4(), radius, shape);
                 } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
                     if (!label->isLive() || label->text.empty()) continue;
                     const UiRect r = rt->ScreenRect();

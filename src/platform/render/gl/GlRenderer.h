@@ -5,10 +5,10 @@
 // both from the scene's RenderSettings. Opaque meshes are drawn instanced, one draw call per shape
 // whatever their number; transparent ones follow, from back to front, in runs of one shape. Then the
 // canvases, lowest sortOrder first (ties in scene order), each tree in drawing order: images as
-// rounded rectangles (the sprites "circle" and "ring" drawn round, for the joystick), or with the
-// picture of the Sprite asset their sprite names (ui/Sprite.h; a name that is not there is warned
-// about once and shows the plain colour), labels as text (bold labels with a dark outline, so
-// counters read over the sea).
+// rounded rectangles (the sprites "circle" and "ring" drawn round, for the joystick, and "coin" and
+// "fish" drawn as the counters' icons), or with the picture of the Sprite asset their sprite names
+// (ui/Sprite.h; a name that is not there is warned about once and shows the plain colour), labels as
+// text (bold labels with a dark outline, so counters read over the sea).
 //
 // The picture is seen from the RenderSystem's view pose, which glides between cameras.
 //
@@ -142,7 +142,9 @@ private:
     void DrawParticles(const glm::mat4& viewProj, const Pose& pose);
     void CollectUi();
     void DrawUiTree(const SceneObject& root, float scale);
-    void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius, bool ring = false);
+    enum class Shape { Rect = 0, Ring = 2, Coin = 4, Fish = 5 };  // the UI shader's modes
+    void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius,
+                 Shape shape = Shape::Rect);
     void AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
                  const glm::vec2& align, const glm::vec4& color);
     // The lines of a label, laid out once and kept while the label shows the same text at the same

@@ -333,18 +333,18 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
         };
         const vec4 steel{0.35f, 0.37f, 0.42f, 1}, lamp{1, 0.95f, 0.7f, 1}, porthole{0.2f, 0.4f, 0.55f, 1};
         p[static_cast<std::size_t>(MeshKind::Submarine)] = {
-            tinted(Primitive::Teardrop, place({0, -0.1f, 0.02f}, {0.62f, 1.0f, 0.55f}, 90)),
-            fixed(Primitive::Torus, place({0, -0.1f, 0.2f}, {0.86f, 0.3f, 0.76f}, 90), white),
-            fixed(Primitive::Torus, place({0, 0.13f, 0.06f}, {0.5f, 0.35f, 0.56f}), steel),
-            tinted(Primitive::Fin, place({0, 0.0f, -0.3f}, {1, 0.5f, 0.2f}), 0.8f),
-            tinted(Primitive::Fin, place({0, -0.1f, -0.3f}, {1, 0.66f, 0.2f}, 0, 0, 90), 0.8f),
+            tinted(Primitive::Sphere, place({0, -0.1f, 0.06f}, {0.62f, 0.56f, 0.86f})),
+            tinted(Primitive::Cone, place({0, -0.1f, -0.38f}, {0.34f, 0.3f, 0.3f}, -90), 0.85f),
+            fixed(Primitive::Cylinder, place({0, -0.1f, 0.22f}, {0.6f, 0.07f, 0.55f}, 90), white),
+            tinted(Primitive::Fin, place({0, 0.0f, -0.3f}, {1, 0.5f, 0.2f}), 0.75f),
+            tinted(Primitive::Fin, place({0, -0.1f, -0.3f}, {1, 0.66f, 0.2f}, 0, 0, 90), 0.75f),
             fixed(Primitive::Torus, place({0, -0.1f, -0.5f}, {0.42f, 0.5f, 0.42f}, 90), steel),
-            fixed(Primitive::Bead, place({0.17f, -0.04f, 0.47f}, vec3(0.1f)), lamp, {0.9f, 0.8f, 0.45f}),
-            fixed(Primitive::Bead, place({-0.17f, -0.04f, 0.47f}, vec3(0.1f)), lamp, {0.9f, 0.8f, 0.45f}),
-            fixed(Primitive::Bead, place({0.29f, -0.08f, 0.1f}, {0.06f, 0.13f, 0.13f}), porthole, {0.1f, 0.25f, 0.35f}),
-            fixed(Primitive::Bead, place({-0.29f, -0.08f, 0.1f}, {0.06f, 0.13f, 0.13f}), porthole, {0.1f, 0.25f, 0.35f}),
-            tinted(Primitive::Plank, place({0.3f, -0.24f, -0.05f}, {0.24f, 0.04f, 0.22f}), 0.8f),
-            tinted(Primitive::Plank, place({-0.3f, -0.24f, -0.05f}, {0.24f, 0.04f, 0.22f}), 0.8f),
+            fixed(Primitive::Bead, place({0.16f, -0.06f, 0.47f}, vec3(0.1f)), lamp, {0.9f, 0.8f, 0.45f}),
+            fixed(Primitive::Bead, place({-0.16f, -0.06f, 0.47f}, vec3(0.1f)), lamp, {0.9f, 0.8f, 0.45f}),
+            fixed(Primitive::Bead, place({0.3f, -0.06f, 0.04f}, {0.06f, 0.13f, 0.13f}), porthole, {0.1f, 0.25f, 0.35f}),
+            fixed(Primitive::Bead, place({-0.3f, -0.06f, 0.04f}, {0.06f, 0.13f, 0.13f}), porthole, {0.1f, 0.25f, 0.35f}),
+            tinted(Primitive::Plank, place({0.32f, -0.26f, -0.05f}, {0.24f, 0.04f, 0.22f}), 0.75f),
+            tinted(Primitive::Plank, place({-0.32f, -0.26f, -0.05f}, {0.24f, 0.04f, 0.22f}), 0.75f),
         };
         return p;
     }();
