@@ -264,6 +264,8 @@ const Registrar swimming300({"Fish/Swimming300", "fish update", 1.3, true,
                              []() -> std::unique_ptr<Comparison> { return std::make_unique<Swimming<300>>(); }});
 const Registrar swimming3000({"Fish/Swimming3000", "fish update", 1.3, true,
                               []() -> std::unique_ptr<Comparison> { return std::make_unique<Swimming<3000>>(); }});
+const Registrar swimming10000({"Fish/Swimming10000", "fish update", 1.5, true,
+                               []() -> std::unique_ptr<Comparison> { return std::make_unique<Swimming<10000>>(); }});
 
 }  // namespace
 }  // namespace bench

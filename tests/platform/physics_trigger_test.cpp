@@ -343,5 +343,31 @@ TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {
     EXPECT_EQ(Take().front(), "Zone enter Fish");
 }
 
+// Pairs nobody hears cost nothing and make no contact; a listener added while two volumes overlap
+// hears the contact begin at the next step.
+TEST_F(PhysicsTriggerTest, APairWithoutListenersIsLeftOutUntilAListenerArrives) {
+    SceneObject& a = Make("A");
+    auto& boxA = a.AddComponent<BoxCollider>();
+    boxA.isTrigger = true;
+    SceneObject& b = Make("B");
+    b.transform.SetPosition({0.5f, 0, 0});
+    auto& boxB = b.AddComponent<BoxCollider>();
+    boxB.isTrigger = true;
+    Steps(2);
+    auto& world = engine.System<PhysicsWorld3D>();
+    EXPECT_EQ(world.contactCount(), 0u);
+
+    b.AddComponent<TriggerLog>();
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B enter A"}));
+    EXPECT_EQ(world.contactCount(), 1u);
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B stay A"}));
+
+    engine.scene().Destroy(*b.GetComponent<TriggerLog>());
+    Steps(2);
+    EXPECT_TRUE(Take().empty());
+}
+
 }  // namespace
 }  // namespace tide

@@ -8,6 +8,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Overlap.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Guard.h"
@@ -111,6 +112,61 @@ private:
 
 }  // namespace
 
+// The world whose step is testing pairs (main thread only, one step at a time).
+PhysicsWorld3D* PhysicsWorld3D::testing_ = nullptr;
+
+PhysicsWorld3D::Overlapping PhysicsWorld3D::Overlap(const Collider& a, const Collider& b) {
+    auto shape = [](const Collider& c, OverlapShape& s) {
+        switch (c.built_.kind) {
+            case Collider::Shape::Kind::Box:
+                s = {OverlapShape::Kind::Box, Bt(c.built_.extent)};
+                return true;
+            case Collider::Shape::Kind::Sphere:
+                s = {OverlapShape::Kind::Sphere, Bt(c.built_.extent)};
+                return true;
+            case Collider::Shape::Kind::Capsule:
+                return false;
+        }
+        return false;
+    };
+    OverlapShape sa, sb;
+    if (!shape(a, sa) || !shape(b, sb)) return Overlapping::AskBullet;
+    return ShapesOverlap(sa, a.object_->getWorldTransform(), sb, b.object_->getWorldTransform()) ? Overlapping::Yes
+                                                                                                 : Overlapping::No;
+}
+
+// Every pair Bullet's broadphase keeps comes here each step. A pair nobody hears is skipped; two boxes
+// or spheres are tested by Overlap (a trigger needs "inside or not", not contact points); the rest
+// go through Bullet's contact manifolds.
+void PhysicsWorld3D::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                  const btDispatcherInfo& info) {
+    auto* a = const_cast<Collider*>(ColliderOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)));
+    auto* b = const_cast<Collider*>(ColliderOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)));
+    if (!a || !b || !testing_) return;
+    if (!a->sceneObject().hearsTriggers() && !b->sceneObject().hearsTriggers()) return;
+    switch (Overlap(*a, *b)) {
+        case Overlapping::Yes:
+            testing_->Touch(*a, *b);
+            return;
+        case Overlapping::No:
+            return;
+        case Overlapping::AskBullet:
+            break;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (!pair.m_algorithm) return;
+    testing_->manifolds_.resize(0);
+    pair.m_algorithm->getAllContactManifolds(testing_->manifolds_);
+    for (int i = 0; i < testing_->manifolds_.size(); ++i) {
+        const btPersistentManifold* m = testing_->manifolds_[i];
+        for (int j = 0; j < m->getNumContacts(); ++j)
+            if (m->getContactPoint(j).getDistance() <= 0) {
+                testing_->Touch(*a, *b);
+                return;
+            }
+    }
+}
+
 struct PhysicsWorld3D::OverlapFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
@@ -118,8 +174,12 @@ struct PhysicsWorld3D::OverlapFilter : btOverlapFilterCallback {
             return false;
         const Collider* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Collider* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        // Colliders of one object never make contacts with each other.
-        return !(a && b && &a->sceneObject() == &b->sceneObject());
+        if (!a || !b) return true;
+        // Colliders of one object never make contacts with each other, and a pair whose objects hear
+        // no trigger handler has nobody to tell (a shoal of fish): Bullet never keeps it. An object that
+        // starts hearing is put back in the broadphase (SyncAll), so its pairs are found again.
+        return &a->sceneObject() != &b->sceneObject() &&
+               (a->sceneObject().hearsTriggers() || b->sceneObject().hearsTriggers());
     }
 };
 
@@ -129,6 +189,8 @@ PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physi
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     filter_ = std::make_unique<OverlapFilter>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+    dispatcher_->setNearCallback(&PhysicsWorld3D::NearCallback);
+    manifolds_.reserve(4);
     world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get());
     world_->setForceUpdateAllAabbs(false);
 }
@@ -161,7 +223,7 @@ void PhysicsWorld3D::Add(Collider& c) {
     if (++nextId_ == 0) ++nextId_;
     c.id_ = nextId_;
     c.index_ = static_cast<int32_t>(colliders_.size());
-    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true, false});
+    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true, false, c.sceneObject().hearsTriggers()});
 }
 
 bool PhysicsWorld3D::InBullet(const Collider& c) const {
@@ -223,6 +285,9 @@ void PhysicsWorld3D::SyncAll(bool step) {
         bool filterChanged = false;
         const bool moved = c->Sync(filterChanged);
         m.version = c->poseVersion_;
+        const bool hears = c->sceneObject().hearsTriggers();
+        if (hears && !m.hears) filterChanged = true;  // pairs left out while nobody heard them
+        m.hears = hears;
         if (!m.inBullet) {
             AddToBullet(*c);
             m.inBullet = true;
@@ -249,19 +314,10 @@ void PhysicsWorld3D::PhysicsStep(float) {
     // Overlap is decided afresh each step: points Bullet kept from earlier steps would let a
     // contact linger a step or two after the shapes parted.
     for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) dispatcher_->getManifoldByIndexInternal(i)->clearManifold();
+    testing_ = this;
     dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(), world_->getDispatchInfo(),
                                            dispatcher_.get());
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int points = m->getNumContacts();
-        bool touching = false;
-        for (int j = 0; j < points && !touching; ++j) touching = m->getContactPoint(j).getDistance() <= 0;
-        if (!touching) continue;
-        auto* a = const_cast<Collider*>(ColliderOf(m->getBody0()));
-        auto* b = const_cast<Collider*>(ColliderOf(m->getBody1()));
-        if (a && b) Touch(*a, *b);
-    }
+    testing_ = nullptr;
     for (uint32_t slot = 0; slot < contacts_.size(); ++slot) {
         const Contact& k = contacts_[slot];
         if (k.serial != 0 && k.lastStep != step_) EndContact(slot, true);
@@ -359,10 +415,13 @@ bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, EventKind kind) {
     if (!o.IsAlive() || !o.activeInHierarchy()) return true;
     // Components are only appended during play (removal waits for the end of the frame), so an index
     // walk stays valid while handlers add some.
+    const uint8_t handler = kind == EventKind::Enter  ? TypeInfo::TriggerEnter
+                            : kind == EventKind::Stay ? TypeInfo::TriggerStay
+                                                      : TypeInfo::TriggerExit;
     const auto& list = o.components();
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i].get();
-        if (!c->IsAlive() || !c->isLive()) continue;
+        if (!(c->type().triggerHandlers & handler) || !c->IsAlive() || !c->isLive()) continue;
         switch (kind) {
             case EventKind::Enter:
                 Guard(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });

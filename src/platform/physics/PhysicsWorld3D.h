@@ -8,12 +8,16 @@
 // - A contact is a pair of colliders on different objects, at least one of them a trigger, whose
 //   shapes overlap after a physics step. Two colliders on one object are two contacts with whatever
 //   they overlap. Solid against solid makes no contact (only the character controller and queries
-//   care about solids).
+//   care about solids). A pair whose two objects have no component with a trigger handler makes no
+//   contact at all, since nobody would hear it (a shoal of fish costs nothing); an object that gains
+//   such a component has its contacts found at the next step, each with an enter. Boxes and spheres
+//   are tested for overlap directly (Overlap.h); pairs with a capsule use Bullet's contact points.
 // - After each step, and never during Bullet's own work, the world hands out, in this order: exits of
 //   colliders destroyed since the last step, then OnTriggerEnter for new contacts and OnTriggerStay
 //   for those that went on (in the order Bullet found them), then OnTriggerExit for pairs that stopped
-//   overlapping. Each handler goes to every live component on the collider's object, with the other
-//   collider; the two objects' components are called one object after the other.
+//   overlapping. Each handler goes to every live component on the collider's object whose type
+//   overrides it, with the other collider; the two objects' components are called one object after
+//   the other.
 // - A collider that is disabled, whose object is deactivated, or that is destroyed leaves at once and
 //   ends its contacts: OnTriggerExit goes to the live components on the other side, and to those on
 //   its own side only when its object is still active and alive (a disabled collider next to live
@@ -34,8 +38,13 @@
 #include "platform/physics/Physics.h"
 #include "platform/runtime/EngineSystem.h"
 
+#include <LinearMath/btAlignedObjectArray.h>
+
 class btCollisionConfiguration;
 class btCollisionDispatcher;
+struct btBroadphasePair;
+struct btDispatcherInfo;
+class btPersistentManifold;
 class btBroadphaseInterface;
 class btCollisionWorld;
 
@@ -101,6 +110,10 @@ private:
         uint32_t serial;
     };
     struct OverlapFilter;
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    static PhysicsWorld3D* testing_;
+    enum class Overlapping { Yes, No, AskBullet };
+    static Overlapping Overlap(const Collider& a, const Collider& b);
 
     // A step's pass also takes up changed shape fields and removes destroyed colliders; a query's pass
     // follows moved transforms, and the fields of colliders that joined since the last step.
@@ -133,6 +146,7 @@ private:
         bool fresh;     // joined since the last step: its fields may still be changing
         bool inBullet;  // handed to Bullet: at the first pass after joining, so a collider that comes and
                         // goes between passes (a copy switched off at once) never costs Bullet anything
+        bool hears;     // its object heard trigger handlers at the last pass
     };
     std::vector<Member> colliders_;
     std::vector<Collider*> doomed_;
@@ -144,6 +158,7 @@ private:
     uint32_t nextSerial_ = 0;
     uint64_t step_ = 0;
 
+    btAlignedObjectArray<btPersistentManifold*> manifolds_;  // one pair's, reused
     std::vector<Event> events_;
     bool stepping_ = false;
     bool dispatching_ = false;

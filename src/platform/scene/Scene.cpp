@@ -263,7 +263,9 @@ void Scene::DestroyComponentNow(Component& c) {
     c.CancelCalls();
     auto& list = c.object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
+    if (it == list.end()) return;
+    if (c.type().triggerHandlers != 0) --c.object_->triggerListeners_;
+    list.erase(it);
 }
 
 void Scene::DestroyObjectNow(SceneObject& root) {

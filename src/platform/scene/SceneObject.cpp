@@ -46,6 +46,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     c->sequence_ = ++sequence;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    if (type.triggerHandlers != 0) ++triggerListeners_;
     scene_->ComponentAdded(ref);
     return ref;
 }

@@ -106,6 +106,8 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component here (live or not) has a trigger handler: physics skips pairs nobody hears.
+    bool hearsTriggers() const { return triggerListeners_ > 0; }
     // Room for `n` components, for a copy that knows how many it will get.
     void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
@@ -134,6 +136,7 @@ private:
 
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t triggerListeners_ = 0;  // components whose type has a trigger handler
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;

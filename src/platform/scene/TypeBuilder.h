@@ -80,6 +80,11 @@ void FillTypeInfo(TypeInfo& info) {
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     info.hasQuit = !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
+    using TriggerHandler = void (Component::*)(Collider&);
+    info.triggerHandlers =
+        static_cast<uint8_t>((std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ? 0 : TypeInfo::TriggerEnter) |
+                             (std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ? 0 : TypeInfo::TriggerStay) |
+                             (std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler> ? 0 : TypeInfo::TriggerExit));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info.create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (HasDescribe<T>) {

@@ -53,6 +53,10 @@ struct TypeInfo {
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
     bool hasQuit = false;
+    // Which trigger handlers the type overrides (TriggerEnter | TriggerStay | TriggerExit): contacts go
+    // only to those, and a pair whose two objects hear none is never tested at all.
+    uint8_t triggerHandlers = 0;
+    static constexpr uint8_t TriggerEnter = 1, TriggerStay = 2, TriggerExit = 4;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::vector<MethodInfo> methods;
     FieldList fields;

@@ -1,0 +1,103 @@
+// The whole game scene, headless and underwater, with the depth layers stocked to a total of 300,
+// 1,000, 3,000 and 10,000 fish. Prints the frame's median CPU time and the cost per fish at each size
+// (the frame with the layers stocked, less the same scene's frame with no fish, over the count).
+//
+//   scale_bench [--frames N]   (default 240 measured frames at each size)
+//
+// Goal: the cost per fish at 10,000 within 1.3x of the cost per fish at 300 (linear). Exits nonzero
+// on a miss.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "GameScene.h"
+#include "core/GameStateManager.h"
+#include "fish/FishManager.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "progression/OnboardingManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 1.3;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Size {
+    int fish = 0;       // made
+    double medianUs = 0;
+};
+
+// A fresh game scene underwater with about `total` fish spread over the three layers.
+Size Measure(int total, int frames) {
+    bench::GameScene game;
+    if (const std::string error = game.Load(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(2);
+    }
+    game.driver.RunFrames(2);
+    raft::OnboardingManager::Instance->lvlOfUnlock = 1;  // past the onboarding fish, no special fish
+    raft::GameStateManager::Instance->Underwater();
+    game.driver.RunSeconds(4);
+
+    raft::FishManager& spawner = *raft::FishManager::Instance;
+    const int layers = static_cast<int>(spawner.fishLayers.size());
+    for (int layer = 0; layer < layers && total > 0; ++layer) {
+        auto& kinds = spawner.fishLayers[static_cast<std::size_t>(layer)];
+        const int perKind = std::max<int>(1, static_cast<int>(kinds.commonFish.size()));
+        kinds.commonDuplicates = (total / layers + perKind - 1) / perKind;
+        kinds.specialFish = {};  // only the common kinds: the special timer would add more over time
+        spawner.commonfishSpawnMax[static_cast<std::size_t>(layer)] = 0;  // no stocking on top
+        spawner.currentLayer = layer;
+        spawner.createFish = true;
+        game.driver.RunFrames(1);
+    }
+    spawner.currentLayer = 0;
+    game.driver.RunSeconds(1);  // the new fish settle; the first frames' work is done
+
+    Size s;
+    s.fish = static_cast<int>(std::count_if(spawner.fishes.begin(), spawner.fishes.end(),
+                                            [](const auto& f) { return static_cast<bool>(f); }));
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        game.driver.RunFrames(1);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    s.medianUs = Median(us);
+    game.engine.Quit();
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 240;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(30, std::atoi(argv[++i]));
+    tide::Log::SetConsoleEnabled(false);
+
+    const Size empty = Measure(0, frames);
+    std::printf("%10s %10s %14s %14s\n", "fish", "frame us", "us per fish", "vs 300");
+    std::printf("%10d %10.1f %14s %14s\n", empty.fish, empty.medianUs, "-", "-");
+    double at300 = 0, ratio = 0;
+    for (const int total : {300, 1000, 3000, 10000}) {
+        const Size s = Measure(total, frames);
+        const double perFish = (s.medianUs - empty.medianUs) / std::max(1, s.fish);
+        if (total == 300) at300 = perFish;
+        ratio = at300 > 0 ? perFish / at300 : 0;
+        std::printf("%10d %10.1f %14.3f %13.2fx\n", s.fish, s.medianUs, perFish, ratio);
+    }
+    const bool ok = ratio <= kGoal;
+    std::printf("cost per fish at 10,000 against 300: %.2fx (goal %.1fx)%s\n", ratio, kGoal, ok ? "" : "  OVER GOAL");
+    return ok ? 0 : 1;
+}
