@@ -824,6 +824,45 @@ scene = {
 scene["objects"].append(analytics_object())
 
 
+# What the player hears, and at which moment: (object path, sound, what starts it, extra SoundPlayer
+# fields). The sounds themselves are scenes/sounds.json.
+SOUNDS = [
+    ("/Look", "sea", "Enable", {"loop": True, "bus": "Music", "gain": 0.5}),
+    ("/Player", "step", "Call", {"pitchStep": 1, "gain": 0.7}),
+    ("/Sea/Splash", "splash", "Enable", {}),
+    ("/EnterCamera", "glassClose", "Enable", {"delay": 1.1}),
+    ("/Submarine/Body/Driver", "dive", "Enable", {}),
+    ("/Managers/Inventory", "catch", "Call", {"pitchStep": 1, "maxSteps": 12}),
+    ("/Hud/Fish/Full", "holdFull", "Enable", {}),
+    ("/Raft/ShopView", "unlock", "Enable", {"delay": 1.0}),
+    ("/Raft/UpgradeView", "unlock", "Enable", {"delay": 1.0}),
+    ("template:BubbleOnPlayer", "bubbleHop", "Call", {"gain": 0.8}),
+]
+
+
+def scene_object(path):
+    if path.startswith("template:"):
+        return templates[path[len("template:"):]]
+    names = path.strip("/").split("/")
+    found = next(o for o in scene["objects"] if o["name"] == names[0])
+    for name in names[1:]:
+        found = next(o for o in found.get("children", []) if o["name"] == name)
+    return found
+
+
+def wire_sounds():
+    for path, sound, on, extra in SOUNDS:
+        o = scene_object(path)
+        o.setdefault("components", []).append({"type": "SoundPlayer", "sound": sound, "playOn": on, **extra})
+    scene_object("/Player")["components"].append(
+        {"type": "Footsteps", "step": "@/Player:SoundPlayer", "mover": "@/Player:CharacterControllerMover"})
+    scene_object("/Managers/Inventory")["components"].append(
+        {"type": "CatchSounds", "pop": "@/Managers/Inventory:SoundPlayer"})
+
+
+wire_sounds()
+
+
 # ---------------------------------------------------------------------------------------------
 # Output: one object per line where it fits, so the file reads and diffs well.
 

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/services/SoundPlayer.h"
 
 namespace raft {
 
@@ -13,6 +14,8 @@ void JumpToTarget::Update() {
     const bool prefabWasEmpty = !prefab;
     const glm::vec3 end = target->transform.position();
     jump_ = tide::Tweens().Jump(sceneObject(), end, jumpForce, numJumps, jumpDuration);
+    // The scene gives a jumping thing its hop sound.
+    if (tide::SoundPlayer* hop = GetComponent<tide::SoundPlayer>()) hop->Play();
     jump_.OnComplete([self = tide::Ref<JumpToTarget>(this), prefabWasEmpty] {
         if (JumpToTarget* j = self.get()) j->Landed(prefabWasEmpty);
     });

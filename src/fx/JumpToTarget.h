@@ -1,7 +1,7 @@
 #pragma once
 // Hops its object onto `target` once isEnabled is set: numJumps hops of height jumpForce over
 // jumpDuration seconds, landing on where the target was when the jump began. On landing it shows
-// `prefab` (when one was set as the jump began) and destroys its own object.
+// `prefab` (when one was set as the jump began) and destroys its own object. A SoundPlayer on the same object plays as the jump begins.
 
 #include "platform/anim/Tween.h"
 #include "platform/scene/Component.h"

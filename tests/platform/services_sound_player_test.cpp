@@ -51,6 +51,26 @@ TEST_F(SoundPlayerTest, PlaysOnEachEnableAndOnlyWhenCalledOtherwise) {
     EXPECT_EQ(recorder.Count("pop"), 3);
 }
 
+TEST_F(SoundPlayerTest, ADelayedSoundWaitsAndIsDroppedWhenItsObjectGoesFirst) {
+    SceneObject& camera = Make("ShopView");
+    camera.SetActive(false);
+    SoundPlayer& p = camera.AddComponent<SoundPlayer>();
+    p.sound = "pop";
+    p.playOn = SoundEvent::Enable;
+    p.delay = 0.5f;
+    camera.SetActive(true);
+    Frames(29);
+    EXPECT_EQ(recorder.Count("pop"), 0);
+    Frames(2);
+    EXPECT_EQ(recorder.Count("pop"), 1);
+    camera.SetActive(false);
+    camera.SetActive(true);
+    Frames(10);
+    camera.SetActive(false);
+    Frames(60);
+    EXPECT_EQ(recorder.Count("pop"), 1);
+}
+
 TEST_F(SoundPlayerTest, ATriggerPlaysForTheNamedColliderOnly) {
     SceneObject& player = Make("Player");
     auto& box = player.AddComponent<BoxCollider>();

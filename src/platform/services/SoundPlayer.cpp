@@ -35,8 +35,20 @@ void SoundPlayer::Stop() {
     playing_ = 0;
 }
 
+void SoundPlayer::Heard() {
+    if (delay > 0)
+        StartRoutine(PlayLater());
+    else
+        Play();
+}
+
+Routine SoundPlayer::PlayLater() {
+    co_await Seconds{delay};
+    Play();
+}
+
 void SoundPlayer::OnEnable() {
-    if (playOn == SoundEvent::Enable) Play();
+    if (playOn == SoundEvent::Enable) Heard();
 }
 
 void SoundPlayer::OnTriggerEnter(Collider& other) {
@@ -44,7 +56,7 @@ void SoundPlayer::OnTriggerEnter(Collider& other) {
     const SceneObject& o = other.sceneObject();
     if (!triggerName.empty() && o.name != triggerName) return;
     if (!triggerTag.empty() && o.tag != triggerTag) return;
-    Play();
+    Heard();
 }
 
 void SoundPlayer::OnDisable() { Stop(); }

@@ -6,6 +6,7 @@
 // playOn: Enable (each time the component goes live), TriggerEnter (a collider whose object has
 // `triggerName` and `triggerTag`, where set, enters a trigger on this object or this object's trigger
 // touches it), or Call (only when "Play" is called by name, by a button or by code).
+// delay plays that many seconds of game time after the event (nothing if the object goes meanwhile).
 // pitchStep climbs the pitch by that many semitones with each play that follows within
 // pitchResetAfter seconds of the one before (coins through a sale), up to maxSteps steps. A loop plays
 // until Stop() or until the component stops being live.
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/reflect/Enum.h"
+#include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/services/Audio.h"
 
@@ -32,6 +34,7 @@ public:
     float pitchStep = 0;  // semitones
     int maxSteps = 12;
     float pitchResetAfter = 0.6f;  // real seconds
+    float delay = 0;  // seconds
     bool loop = false;
     AudioBus bus = AudioBus::Effects;
 
@@ -46,6 +49,7 @@ public:
         b.Field("pitchStep", &SoundPlayer::pitchStep);
         b.Field("maxSteps", &SoundPlayer::maxSteps);
         b.Field("pitchResetAfter", &SoundPlayer::pitchResetAfter);
+        b.Field("delay", &SoundPlayer::delay);
         b.Field("loop", &SoundPlayer::loop);
         b.Field("bus", &SoundPlayer::bus);
         b.Method("Play", &SoundPlayer::Play);
@@ -65,6 +69,8 @@ public:
 
 private:
     void PlayAt(int step);
+    void Heard();
+    Routine PlayLater();
 
     SoundId playing_ = 0;
     int climb_ = -1;
