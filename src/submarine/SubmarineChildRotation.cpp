@@ -19,15 +19,6 @@ bool IsZero(float v) { return std::abs(v) <= std::numeric_limits<float>::denorm_
 
 }  // namespace
 
-glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
-    const float angle = tide::AngleBetween(from, to);
-    if (angle <= 0) return to;
-    const float step = std::max(maxDegrees, 0.0f);
-    if (step >= angle) return to;
-    // Slerp takes the short way round, as AngleBetween measures it.
-    return glm::normalize(glm::slerp(from, glm::dot(from, to) < 0 ? -to : to, step / angle));
-}
-
 void SubmarineChildRotation::OnEnable() { JoystickControler::GetJoystick.Add(this, &SubmarineChildRotation::OnInput); }
 
 void SubmarineChildRotation::OnDisable() { JoystickControler::GetJoystick.Remove(this, &SubmarineChildRotation::OnInput); }
@@ -42,10 +33,10 @@ void SubmarineChildRotation::OnInput(glm::vec2 input, bool /*firstTouch*/) {
 void SubmarineChildRotation::FixedUpdate() {
     tide::Transform& body = childObject->transform;
     if (!isActive) {
-        body.SetRotation(RotateTowards(body.rotation(), tide::QuatFromEuler(defaultRotation), maxDeltaToDefaultRotation));
+        body.SetRotation(tide::RotateTowards(body.rotation(), tide::QuatFromEuler(defaultRotation), maxDeltaToDefaultRotation));
     } else if (IsZero(currentInput.x) && IsZero(currentInput.y)) {
         body.SetRotation(
-            RotateTowards(body.rotation(), tide::QuatFromEuler(defaultUnderWaterRotation), maxDeltaToDefaultRotation));
+            tide::RotateTowards(body.rotation(), tide::QuatFromEuler(defaultUnderWaterRotation), maxDeltaToDefaultRotation));
     } else {
         body.SetRotation(rotation);
     }

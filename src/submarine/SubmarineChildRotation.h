@@ -44,7 +44,4 @@ public:
     }
 };
 
-// Turns `from` towards `to` by at most `maxDegrees` (never past it); a limit of 180 always arrives.
-glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
-
 }  // namespace raft

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tide {
@@ -73,6 +74,15 @@ glm::quat Nlerp(const glm::quat& a, const glm::quat& bIn, float t) {
 float AngleBetween(const glm::quat& a, const glm::quat& b) {
     const float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
     return glm::degrees(2.0f * std::acos(glm::clamp(d, 0.0f, 1.0f)));
+}
+
+glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+    const float angle = AngleBetween(from, to);
+    if (angle <= 0) return to;
+    const float step = std::max(maxDegrees, 0.0f);
+    if (step >= angle) return to;
+    // Slerp takes the short way round, as AngleBetween measures it.
+    return glm::normalize(glm::slerp(from, glm::dot(from, to) < 0 ? -to : to, step / angle));
 }
 
 }  // namespace tide

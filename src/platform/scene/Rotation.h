@@ -19,5 +19,8 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0}
 glm::quat Nlerp(const glm::quat& a, const glm::quat& b, float t);
 // Angle between two rotations in degrees.
 float AngleBetween(const glm::quat& a, const glm::quat& b);
+// `from` turned towards `to` by at most maxDegrees (never past it, the short way round); a limit of 180
+// always arrives.
+glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
 
 }  // namespace tide
