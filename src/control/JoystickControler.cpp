@@ -29,7 +29,37 @@ void JoystickControler::Awake() {
     RadiusUsable();
 }
 
+void JoystickControler::OnEnable() { live_.push_back(this); }
+
+void JoystickControler::OnDisable() {
+    std::erase(live_, this);
+    sequences_ = 0;
+}
+
 void JoystickControler::Start() { direction = {0.0f, 0.0f}; }
+
+void JoystickControler::WaitForNewTouch() {
+    for (JoystickControler* j : live_) j->CutOff();
+}
+
+void JoystickControler::SequenceStarted() {
+    for (JoystickControler* j : live_) {
+        ++j->sequences_;
+        j->CutOff();
+    }
+}
+
+void JoystickControler::SequenceEnded() {
+    for (JoystickControler* j : live_) {
+        if (j->sequences_ > 0) --j->sequences_;
+        j->CutOff();
+    }
+}
+
+void JoystickControler::CutOff() {
+    if (drag) Release();
+    waitingForLift_ = true;
+}
 
 tide::RectTransform& JoystickControler::Rect(const tide::Ref<tide::Image>& image, const char* field) const {
     tide::RectTransform* rt = image->GetComponent<tide::RectTransform>();
@@ -86,6 +116,12 @@ void JoystickControler::Update() {
     // A tap inside one frame (down and up, not held) is released after its press: handled release
     // first, its press would be the last word and the character would walk on with nobody touching.
     const bool tap = down && up && !held;
+    if (waitingForLift_ || sequences_ > 0) {
+        // Cut off by a moment of the game: nothing until the finger is up and no sequence plays.
+        if (drag) Release();
+        if (sequences_ == 0 && (!held || up)) waitingForLift_ = false;
+        if (waitingForLift_ || !down) return;
+    }
     if (down) ignoringPress_ = PressTakenByOtherUi();
     if (ignoringPress_) {
         if (up) ignoringPress_ = false;

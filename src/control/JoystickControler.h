@@ -12,11 +12,17 @@
 // A press that begins on another UI element in front of it (a HUD button) is that element's: the
 // joystick stays hidden and silent until the finger lifts.
 //
+// The game's moments (the return to the raft, the entry into the submarine, a camera sequence) cut a
+// held finger off: WaitForNewTouch() ends the touch being followed (one zero direction, as at a
+// release) and the joystick stays silent until that finger lifts and a new press begins; between
+// SequenceStarted() and SequenceEnded() no press drives anything at all.
+//
 // Drags and the release of a press that began on the joystick's own UI object also move the knob and
 // reset it, silently and whether or not `isEnabled` is set. The component must not sit on the ring or
 // below it: the ring is hidden by deactivating its object.
 
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "platform/runtime/Signal.h"
 #include "platform/scene/Component.h"
@@ -46,6 +52,8 @@ public:
     bool isEnabled = false;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnDrag(const tide::PointerEvent& e) override;
@@ -53,6 +61,13 @@ public:
 
     // Back to rest without announcing: knob and ring at zero, ring hidden.
     void ResetJoystick();
+
+    // For every live joystick: a held finger moves nothing until it is lifted and pressed again.
+    static void WaitForNewTouch();
+    // For every live joystick: silent from the start of a camera sequence to its end, and then until
+    // the finger is lifted. Sequences may overlap; the joystick waits for the last one.
+    static void SequenceStarted();
+    static void SequenceEnded();
 
     template <class B>
     static void Describe(B& b) {
@@ -79,8 +94,14 @@ private:
     // The new press began on a UI element that is not the joystick's own.
     bool PressTakenByOtherUi() const;
 
+    // Ends the touch being followed and ignores the pointer until it is up.
+    void CutOff();
+
     bool radiusReported_ = false;
     bool ignoringPress_ = false;
+    bool waitingForLift_ = false;
+    int sequences_ = 0;
+    static inline std::vector<JoystickControler*> live_;
 };
 
 }  // namespace raft

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/JoystickControler.h"
 #include "core/TriggerOnRaft.h"
 #include "core/TriggerUnderwater.h"
 #include "economy/MainManager.h"
@@ -50,6 +51,8 @@ void GameStateManager::Underwater() {
 }
 
 tide::Routine GameStateManager::PlayerEnterAnim() {
+    // A finger held through the entry must not go on to steer the submarine.
+    JoystickControler::WaitForNewTouch();
     if (playerControl) playerControl->movementActive = false;
     StackManager::Instance->HandPileToTails();
     cmEnterSubAnim->SetActive(true);
@@ -94,6 +97,7 @@ tide::Routine GameStateManager::StartSubWowMoment() {
     sumbarineAnimator->SetBool(submarineWorkTriggerName, true);
     sumbarineAnimator->SetBool(submarineIdleTriggerName, false);
     submarineController->StartDropping();
+    JoystickControler::WaitForNewTouch();
 
     StackManager::Instance->RefreshTail();
     StackManager::Instance->ForgetBubbleLists();
@@ -104,6 +108,8 @@ tide::Routine GameStateManager::StartSubWowMoment() {
 
 void GameStateManager::OnRaft() {
     // Every announcement counts, whatever the state: each one starts its own return.
+    // A finger held through the return must not walk the character straight back into the sea.
+    JoystickControler::WaitForNewTouch();
     if (playerControl) playerControl->movementActive = true;
     sumbarineAnimator->SetBool(submarineIdleTriggerName, true);
     sumbarineAnimator->SetBool(submarineWorkTriggerName, false);
@@ -141,6 +147,7 @@ tide::Routine GameStateManager::EnableIn(float afterTime) {
         mover->magnitude = 0;
     }
     raftPlayer->SetActive(true);
+    JoystickControler::WaitForNewTouch();
     waterSplashVfx->SetActive(false);
     currentUnderwaterState = false;
     StackManager::Instance->AddFishOnPlayerBubblesNew();

@@ -1,5 +1,6 @@
 #include "progression/OnboardingManager.h"
 
+#include "control/JoystickControler.h"
 #include "platform/scene/TypeBuilder.h"
 #include "save/SaveData.h"
 #include "save/SaveManager.h"
@@ -52,6 +53,11 @@ void OnboardingManager::updateRaftUnlocks() {
 }
 
 tide::Routine OnboardingManager::UnlockSequence(tide::Ref<tide::SceneObject> camera, tide::Ref<tide::SceneObject> part) {
+    // The joystick drives nothing while the camera shows the new part, whichever way the routine ends.
+    JoystickControler::SequenceStarted();
+    struct SequenceEnd {
+        ~SequenceEnd() { JoystickControler::SequenceEnded(); }
+    } end;
     camera->SetActive(true);
     raftCamera->SetActive(false);
     co_await tide::Seconds{1};

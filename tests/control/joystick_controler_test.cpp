@@ -143,6 +143,66 @@ TEST_F(JoystickTest, ReleaseAnnouncesOneZeroThenSilence) {
     ExpectNear(next[0].direction, {0, -100.0f / 300}, "from the rest");
 }
 
+TEST_F(JoystickTest, AHeldFingerCutOffByTheGameMovesNothingUntilLiftedAndPressedAgain) {
+    Load();
+    input.PointerDown(At({100, 0}));
+    Frames(3);
+    Take();
+    // The return to the raft, say: the touch being followed ends with one zero, as at a release.
+    JoystickControler::WaitForNewTouch();
+    std::vector<Heard> h = Take();
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].direction, glm::vec2(0, 0));
+    EXPECT_FALSE(ring->activeSelf());
+    input.PointerMove(At({300, 0}));
+    Frames(10);
+    EXPECT_TRUE(Take().empty()) << "the held finger drives nothing";
+    EXPECT_FALSE(ring->activeSelf());
+    input.PointerUp(At({300, 0}));
+    Frames(2);
+    EXPECT_TRUE(Take().empty()) << "its lift is not another zero";
+    input.PointerDown(At({0, 200}));
+    Frames(1);
+    h = Take();
+    ASSERT_EQ(h.size(), 2u) << "a new press is the joystick's again";
+    EXPECT_TRUE(h[0].firstTouch);
+    EXPECT_TRUE(ring->activeSelf());
+
+    // Nothing held: the cut-off changes nothing for the next press.
+    input.PointerUp(At({0, 200}));
+    Frames(1);
+    Take();
+    JoystickControler::WaitForNewTouch();
+    EXPECT_TRUE(Take().empty());
+    input.Tap(At({0, 200}));
+    Frames(1);
+    EXPECT_EQ(Take().size(), 2u);
+}
+
+TEST_F(JoystickTest, DuringACameraSequenceNoPressDrivesAndAfterItTheHeldFingerWaitsToBeLifted) {
+    Load();
+    JoystickControler::SequenceStarted();
+    JoystickControler::SequenceStarted();  // two at once: the joystick waits for both
+    input.PointerDown(At({100, 0}));
+    Frames(5);
+    input.PointerUp(At({100, 0}));
+    Frames(1);
+    input.PointerDown(At({0, 100}));
+    Frames(5);
+    JoystickControler::SequenceEnded();
+    Frames(5);
+    EXPECT_TRUE(Take().empty()) << "silent while a sequence plays";
+    JoystickControler::SequenceEnded();
+    Frames(5);
+    EXPECT_TRUE(Take().empty()) << "the finger held across the end is still cut off";
+    EXPECT_FALSE(ring->activeSelf());
+    input.PointerUp(At({0, 100}));
+    Frames(1);
+    input.PointerDown(At({0, 100}));
+    Frames(1);
+    EXPECT_EQ(Take().size(), 2u);
+}
+
 TEST_F(JoystickTest, ATapInsideOneFrameEndsOnTheZero) {
     Load();
     input.Tap(At({0, 200}));
