@@ -295,6 +295,42 @@ TEST_F(RenderGlTest, AnImageShowsTheSpriteItNamesTopRowUpAndAMissingNameItsPlain
     EXPECT_EQ(log.Count(LogLevel::Warning, "no sprite 'nowhere'"), 1) << "warned about once";
 }
 
+TEST_F(RenderGlTest, ACameraRendersIntoItsTargetTheWorldOnlyOverAClearBackground) {
+    MakeCamera({0, 0, -4});  // the view: it looks at the box from the front
+    Camera& side = MakeCamera({0, 0, 4});
+    side.transform().SetRotation(QuatFromEuler({0, 180, 0}));
+    side.SetEnabled(false);  // not live: a target camera draws all the same
+    MakeMesh("Box", MeshKind::Box, {0.5f, 0, 0}, {1, 0, 0, 1});
+    look->backgroundColor = {0.2f, 0.3f, 0.4f, 0};
+    SceneObject& hud = Make("Hud");
+    hud.AddComponent<Canvas>();
+    auto& cover = Make("Cover", &hud).AddComponent<RectTransform>();
+    cover.anchorMin = {0, 0};
+    cover.anchorMax = {1, 1};
+    cover.sizeDelta = {0, 0};
+    cover.sceneObject().AddComponent<Image>().color = {1, 1, 1, 1};
+
+    RenderTexture target(256, 256, 24);
+    side.targetTexture = &target;
+    ASSERT_TRUE(side.Render());
+    const RgbaImage& icon = target.ReadPixels();
+    ASSERT_EQ(icon.width, 256);
+    ASSERT_EQ(icon.height, 256);
+    if (const char* dir = std::getenv("RAFT_RENDER_TEST_PNG")) WritePng(std::string(dir) + "/target.png", icon);
+    // Seen from behind, the box at +x stands on the left of the picture.
+    const auto box = icon.At(128 - 40, 128);
+    EXPECT_GT(box.r, 100) << Show(box);
+    EXPECT_EQ(box.a, 255);
+    const auto corner = icon.At(3, 3);
+    EXPECT_EQ(corner.a, 0) << "the backdrop stays clear and the screen's UI is not drawn: " << Show(corner);
+    EXPECT_TRUE(Near(corner, look->backgroundColor)) << Show(corner);
+
+    RenderTexture tooBig(RenderTexture::kMaxSide + 1, 8);
+    side.targetTexture = &tooBig;
+    EXPECT_FALSE(side.Render());
+    EXPECT_EQ(log.Count(LogLevel::Error, "cannot render into a render target of 8193 x 8"), 1);
+}
+
 TEST_F(RenderGlTest, ASwitchToAnotherCameraGlidesThereInAboutFourTenthsOfASecond) {
     engine.AddSystem(*renderer);
     MakeCamera({0, 0, -4});

@@ -237,3 +237,40 @@ TEST(FrustumTest, CullerGivesTheFrustumsAnswers) {
 
 }  // namespace
 }  // namespace tide
+
+namespace tide {
+namespace {
+
+// Rendering into a target goes to whoever the render system names; without one it draws nothing.
+TEST(RenderTargetTest, ACameraRendersThroughTheRenderSystemsRendererOrReportsWhyNot) {
+    Engine engine;
+    LogCapture log;
+    Camera& camera = engine.scene().CreateObject("IconCamera").AddComponent<Camera>();
+    EXPECT_FALSE(camera.Render());
+    EXPECT_EQ(log.Count(LogLevel::Error, "Render needs a targetTexture"), 1);
+
+    RenderTexture target(16, 16);
+    camera.targetTexture = &target;
+    EXPECT_FALSE(camera.Render());
+    EXPECT_EQ(log.Count(LogLevel::Error, "nothing renders in this run"), 1);
+
+    struct Fill : CameraRenderer {
+        const Camera* seen = nullptr;
+        bool RenderInto(const Camera& c, RenderTexture& t) override {
+            seen = &c;
+            t.SetPixels({t.width(), t.height(), std::vector<std::uint8_t>(t.width() * t.height() * 4, 7)});
+            return true;
+        }
+    } fill;
+    engine.System<RenderSystem>().SetCameraRenderer(&fill);
+    EXPECT_TRUE(camera.Render());
+    EXPECT_EQ(fill.seen, &camera);
+    EXPECT_EQ(target.ReadPixels().At(15, 15).g, 7);
+    RenderTexture deep(16, 16, 32);
+    camera.targetTexture = &deep;
+    EXPECT_FALSE(camera.Render());
+    EXPECT_EQ(log.Count(LogLevel::Error, "a 32-bit depth buffer"), 1);
+}
+
+}  // namespace
+}  // namespace tide

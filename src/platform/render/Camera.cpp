@@ -43,6 +43,24 @@ Camera* Camera::Main() {
     return r ? r->viewCamera() : nullptr;
 }
 
+bool Camera::Render() {
+    if (!targetTexture) {
+        Log::Error("{}: Render needs a targetTexture to draw into", DebugName());
+        return false;
+    }
+    if (std::string why = targetTexture->Problem(); !why.empty()) {
+        Log::Error("{}: cannot render into {}", DebugName(), why);
+        return false;
+    }
+    CameraRenderer* renderer = scene().engine().System<RenderSystem>().cameraRenderer();
+    if (!renderer) {
+        Log::Error("{}: nothing renders in this run (a headless run renders with --render); no picture drawn",
+                   DebugName());
+        return false;
+    }
+    return renderer->RenderInto(*this, *targetTexture);
+}
+
 void Camera::OnEnable() { scene().engine().System<RenderSystem>().CameraLive(*this); }
 
 void Camera::OnDisable() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/render/Frustum.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/scene/Component.h"
 
 namespace tide {
@@ -35,6 +36,12 @@ public:
     Frustum FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const;
     // The camera that gives the view in the running engine, or null.
     static Camera* Main();
+
+    // Where Render() draws; null: nowhere (the camera shows on screen only as the view). Not saved.
+    RenderTexture* targetTexture = nullptr;
+    // Draws the scene from this camera into targetTexture once, now, whether or not the camera is live
+    // (RenderTexture.h). False, with a logged error, without a target or a renderer.
+    bool Render();
     // Order in which cameras went live; later is larger. 0 while not live.
     uint64_t activationOrder() const { return activation_; }
 

@@ -34,6 +34,7 @@
 
 #include "platform/render/Bounds.h"
 #include "platform/render/Frustum.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/runtime/EngineSystem.h"
 #include "platform/scene/Ref.h"
 
@@ -71,6 +72,11 @@ public:
     void CameraLive(Camera& camera);
     void CameraGone(Camera& camera);
 
+    // Who draws a camera into a render target (RenderTexture.h); null in headless runs that do not
+    // render. The renderer sets itself while it lives.
+    void SetCameraRenderer(CameraRenderer* renderer) { cameraRenderer_ = renderer; }
+    CameraRenderer* cameraRenderer() const { return cameraRenderer_; }
+
 private:
     Camera* FindView() const;
     bool CacheFits(const Camera& camera) const;
@@ -82,6 +88,7 @@ private:
     ViewPose pose_, from_;
     float glide_ = 1;  // 0 at a switch, 1 once the view sits on its camera
     uint64_t glideStep_ = 0;  // counts the glide's poses, for the frustum cache
+    CameraRenderer* cameraRenderer_ = nullptr;
     std::vector<Ref<Camera>> live_;
     uint64_t nextOrder_ = 1;
     // The view camera, searched for again after a camera went live or stopped (or the view was

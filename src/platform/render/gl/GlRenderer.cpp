@@ -316,6 +316,7 @@ glm::mat4 Projection(const Camera& c, float fov, float aspect) {
 }  // namespace
 
 GlRenderer::GlRenderer(Engine& engine) : EngineSystem(SystemPlace::Renderer), engine_(engine) {
+    engine_.System<RenderSystem>().SetCameraRenderer(this);
     meshProgram_ = Link(kMeshVertex, kMeshFragment, "mesh");
     uiProgram_ = Link(kUiVertex, kUiFragment, "UI");
     particleProgram_ = Link(kParticleVertex, kParticleFragment, "particle");
@@ -417,6 +418,8 @@ GlRenderer::GlRenderer(Engine& engine) : EngineSystem(SystemPlace::Renderer), en
 }
 
 GlRenderer::~GlRenderer() {
+    if (RenderSystem* rs = engine_.FindSystem<RenderSystem>(); rs && rs->cameraRenderer() == this)
+        rs->SetCameraRenderer(nullptr);
     for (GpuMesh& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -464,7 +467,7 @@ RgbaImage GlRenderer::Capture(int w, int h) {
         return image;
     }
     const RenderSystem& rs = engine_.System<RenderSystem>();
-    const bool screen = w == rs.screenWidth() && h == rs.screenHeight();
+    const bool screen = w == rs.screenWidth() && h == rs.screenHeight() && !capturing_;
     if (!fbo_ || fboWidth_ != w || fboHeight_ != h) {
         if (!fbo_) {
             glGenFramebuffers(1, &fbo_);
@@ -525,13 +528,16 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
     Gather();
     glViewport(0, 0, width, height);
     const Color bg = look.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    // A camera's own target keeps the background's alpha: a clear backdrop makes a cut-out picture.
+    glClearColor(bg.r, bg.g, bg.b, capturing_ ? bg.a : 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     RenderSystem& rs = engine_.System<RenderSystem>();
-    if (Camera* camera = rs.viewCamera()) {
-        const Pose pose = ViewPose();
+    if (const Camera* camera = capturing_ ? capturing_ : rs.viewCamera()) {
+        const Transform& at = camera->transform();
+        const Pose pose = capturing_ ? Pose{at.position(), glm::normalize(at.rotation()), camera->fieldOfView}
+                                     : ViewPose();
         const glm::vec3 eye = pose.position;
         const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(pose.rotation);
         // The camera looks along +z; GL's eye space looks along -z.
@@ -570,9 +576,23 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
         DrawTransparent();
         DrawParticles(viewProj, pose);
     }
+    if (capturing_) return;  // a camera's target shows the world only
     CollectUi();
     if (showStats) AddStats(width);
     DrawUi(width, height);
+}
+
+bool GlRenderer::RenderInto(const Camera& camera, RenderTexture& target) {
+    if (!ok_) {
+        Log::Error("renderer: cannot draw {} into a target: the renderer did not start", camera.DebugName());
+        return false;
+    }
+    capturing_ = &camera;
+    RgbaImage image = Capture(target.width(), target.height());
+    capturing_ = nullptr;
+    if (image.pixels.empty()) return false;
+    target.SetPixels(std::move(image));
+    return true;
 }
 
 void GlRenderer::AddStats(int width) {

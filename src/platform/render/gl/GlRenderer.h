@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/render/gl/Font.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/RgbaImage.h"
 #include "platform/render/gl/Mesh.h"
 #include "platform/runtime/EngineSystem.h"
@@ -54,7 +55,7 @@ class Renderer;
 class SkinnedMeshRenderer;
 class SceneObject;
 
-class GlRenderer final : public EngineSystem {
+class GlRenderer final : public EngineSystem, public CameraRenderer {
 public:
     explicit GlRenderer(Engine& engine);
     ~GlRenderer() override;
@@ -71,6 +72,9 @@ public:
     // The same at another size (icons): the view keeps its camera with the picture's own aspect, every
     // live mesh is drawn (the screen's culling does not hold for it), the UI is stretched over it.
     RgbaImage Capture(int width, int height);
+    // Draws the scene from `camera` into `target` (render/RenderTexture.h): the world only, no glide,
+    // nothing culled, the background's alpha kept. Serves Camera::Render while this renderer lives.
+    bool RenderInto(const Camera& camera, RenderTexture& target) override;
 
     struct Stats {
         int drawCalls = 0;
@@ -209,6 +213,7 @@ private:
     int lastDrawCalls_ = 0;
     float frameMs_ = 0;
 
+    const Camera* capturing_ = nullptr;  // RenderInto's camera while it draws
     bool cull_ = true;
 };
 
