@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes scenes/game.json, the game's scene: the raft, the player, the sea with its depth layers and
-fish, the submarine with its tails, the HUD and the managers.
+fish, the submarine with its tails, the HUD and the managers; and scenes/icons.json with
+scenes/icons.script, the capture of the fish icons (scripts/icons).
 
 The scene is data; this script is how it is laid out, so that the per-kind tables (fish, tails,
 layers) stay in one place. Edit here, run `python3 scenes/make_game_scene.py`, and commit both;
@@ -814,6 +815,88 @@ dress_cameras()
 dress_submarine()
 dress_hud()
 
+# ---------------------------------------------------------------------------------------------
+# Icons: every kind of fish shows its icon in the inventory bars. The icons are rendered from the fish
+# templates themselves by a capture scene (scenes/icons.json) and its walk (scenes/icons.script), both
+# written here; scripts/icons runs the walk and puts the pictures in assets/icons/.
+
+ICON_DIR = "../assets/icons/"      # from scenes/, where the game scene's Sprite assets look
+ICON_SPACING = 8.0                 # between items of the capture row, so one never shows in another's icon
+ICON_FOV = 30.0                    # the capture camera's field of view, degrees
+ICON_FILL = 0.84                   # the share of the icon the fish's longer side spans
+ICON_TURN = (8, 62, -4)            # the fish's pose: head to the right, turned a little toward the camera
+
+
+def fish_kinds():
+    """(asset key, kind name, template name) of every kind of fish, in the order of the tables."""
+    return [(name.lower(), name, name) for name, *_ in FISH] + [("minnow", starter_name, starter_name)]
+
+
+def wire_icons(assets):
+    """Each fish kind's asset shows the icon of its kind."""
+    for key, name, _ in fish_kinds():
+        assets["icon_" + key] = {"type": "Sprite", "file": ICON_DIR + name + "_.png"}
+        assets[key]["sprite"] = "@asset:icon_" + key
+
+
+def icon_bounds(template_name):
+    """(back, front, half height) of a fish along its length (z) and up (y), from its parts' boxes;
+    a part turned any way is taken at its largest side, so the box errs on the roomy side."""
+    back, front, half = 0.0, 0.0, 0.0
+
+    def walk(o):
+        nonlocal back, front, half
+        p = o.get("position", [0, 0, 0])
+        sc = o.get("scale", [1, 1, 1])
+        for c in o.get("components", []):
+            if c.get("type") != "MeshRenderer":
+                continue
+            if c.get("mesh") == "Fish":  # the body, its tail fin reaching far behind
+                zs, ys = (p[2] - 0.8 * sc[2], p[2] + 0.45 * sc[2]), (abs(p[1]) + 0.5 * sc[1],)
+            else:
+                r = max(sc) / 2
+                zs, ys = (p[2] - r, p[2] + r), (abs(p[1]) + r,)
+            back, front, half = min(back, zs[0]), max(front, zs[1]), max(half, *ys)
+        for child in o.get("children", []):
+            walk(child)
+
+    for child in templates[template_name].get("children", []):
+        walk(child)
+    return back, front, half
+
+
+def icon_capture():
+    """The capture scene and the runner script that walks its row, one icon per kind."""
+    row, walk = [], ["# Written by scenes/make_game_scene.py; run by scripts/icons: one icon per kind of fish.",
+                     "frames 2"]
+    for i, (key, name, template_name) in enumerate(fish_kinds()):
+        x = i * ICON_SPACING
+        back, front, half = icon_bounds(template_name)
+        # The stand is what the tool's ray hits; its first child names the icon and carries the model,
+        # moved so that the middle of its length sits on the stand.
+        model = obj(name, None, [obj("Pose", None, templates[template_name].get("children"),
+                                     position=(0, 0, -(back + front) / 2))], rotation=ICON_TURN)
+        row.append(obj("Stand%d" % i, [{"type": "BoxCollider", "size": [1, 1, 1]}], [model], position=(x, 0, 0)))
+        extent = max(front - back, 2 * half)
+        distance = extent / ICON_FILL / (2 * math.tan(math.radians(ICON_FOV / 2)))
+        walk += ["teleport /IconCamera %g 0 %g" % (x, -round(distance, 3)), "frames 3",
+                 "expect /IconCamera:IconGenerator.gotIconName == \"%s\"" % name,
+                 "set /IconCamera:IconGenerator.takeImage true", "frames 1"]
+    # A clear backdrop: the icons are cut-outs that sit on any bar. Light from the upper left, front on.
+    look = obj("Look", [{"type": "RenderSettings", "backgroundColor": [0.5, 0.5, 0.5, 0],
+                         "ambientColor": [0.62, 0.64, 0.68, 1], "lightColor": [1, 0.98, 0.94, 1],
+                         "lightDirection": [0.45, -0.6, 0.75], "toonBands": 3, "rimStrength": 0.35,
+                         "rimPower": 2.5}])
+    cam = obj("IconCamera", [{"type": "Camera", "fieldOfView": ICON_FOV, "nearClipPlane": 0.1, "farClipPlane": 50},
+                             {"type": "IconGenerator", "projectPath": "/icons/"}], position=(0, 0, -6))
+    capture = {"// ": "The icon capture row: a camera looking along +Z at every kind of fish. Written by "
+                      "scenes/make_game_scene.py; scripts/icons renders it.",
+               "objects": [look, cam] + row}
+    return capture, "\n".join(walk + ["quit"]) + "\n"
+
+
+wire_icons(assets)
+
 scene = {
     "// ": "raft-diver: the raft, the player, the sea with three depth layers, the submarine and the HUD. "
            "Written by scenes/make_game_scene.py.",
@@ -877,15 +960,16 @@ def dump(value, indent=0):
                               for k, v in value.items()) + "\n" + " " * indent + "}"
 
 
-text = dump(scene) + "\n"
-target = os.path.join(HERE, "game.json")
-if "--check" in sys.argv[1:]:
-    # The committed scene must be what this script writes (a hand edit of the file would be lost at the
-    # next run).
-    with open(target, encoding="utf-8") as f:
-        if f.read() != text:
-            sys.exit("scenes/game.json differs from what scenes/make_game_scene.py writes: edit the script and "
-                     "rerun it")
-else:
-    with open(target, "w", encoding="utf-8") as f:
-        f.write(text)
+icon_scene, icon_walk = icon_capture()
+outputs = [("game.json", dump(scene) + "\n"), ("icons.json", dump(icon_scene) + "\n"), ("icons.script", icon_walk)]
+for name, text in outputs:
+    target = os.path.join(HERE, name)
+    if "--check" in sys.argv[1:]:
+        # The committed files must be what this script writes (a hand edit would be lost at the next run).
+        with open(target, encoding="utf-8") as f:
+            if f.read() != text:
+                sys.exit("scenes/%s differs from what scenes/make_game_scene.py writes: edit the script and "
+                         "rerun it" % name)
+    else:
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
