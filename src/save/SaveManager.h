@@ -86,6 +86,11 @@ public:
     void ToggleAutoSave(bool enabled) { autoSave = enabled; }
 
     void LoadData() {
+        // The worker may be reading the document this replaces: let it finish, and drop the save it
+        // made, which the reloaded state supersedes.
+        if (taskController) taskController->WaitForBackground();
+        ++saveGeneration_;
+        saving = false;
         const std::string text = ReadStored();
         std::string error;
         std::unique_ptr<T> document = FromJson(text, error);
@@ -142,6 +147,8 @@ private:
     }
 
     void Refresh() {
+        // New records go into the document a save in flight may be reading.
+        if (taskController) taskController->WaitForBackground();
         OnInit();
         OnFixData(*savedData);
         OnLoadData(*savedData);

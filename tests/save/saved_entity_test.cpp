@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "save/SaveData.h"
 #include "save_fixture.h"
 
@@ -79,6 +82,66 @@ TEST(SavedEntityTest, ASaveAskedForDuringAFlightWaitsForTheNextCheck) {
     manager.saving = false;
     run.SettleSaves();
     EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":2}}}})");
+}
+
+// Holds the save worker until shortly after ReleaseSoon, so a save stays in flight while the main
+// thread goes on.
+struct HeldWorker {
+    std::promise<void> release;
+    std::thread releaser;
+    explicit HeldWorker(SaveManager::TaskController& queue) {
+        queue.RunOnBackground([f = release.get_future().share()] { f.wait(); });
+    }
+    void ReleaseSoon() {
+        releaser = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release.set_value();
+        });
+    }
+    ~HeldWorker() {
+        if (!releaser.joinable()) release.set_value();
+        if (releaser.joinable()) releaser.join();
+    }
+};
+
+TEST(SavedEntityTest, LoadAndRefreshWaitForASaveInFlight) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    auto keepers = run.Build({"player"});
+    run.driver.RunFrames(1);
+    auto& manager = *SaveManager::SaveImplementation::Instance;
+    keepers[0]->Set(1);
+    run.SettleSaves();
+    ASSERT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":1}}}})");
+
+    // A reload while the worker still has to write the document out.
+    {
+        HeldWorker held(*manager.taskController);
+        keepers[0]->value = 2;
+        Framework::SetDirty(keepers[0], true);
+        ASSERT_TRUE(manager.saving);
+        held.ReleaseSoon();
+        manager.LoadData();  // waits for the worker before replacing the document
+    }
+    EXPECT_FALSE(manager.saving) << "the flight's save is dropped: the reload supersedes it";
+    EXPECT_EQ(keepers[0]->value, 1);
+    run.SettleSaves();
+    EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":1}}}})");
+
+    // A new entity refreshed in while a save is in flight: its record joins after the worker is done.
+    keepers[0]->Set(3);
+    {
+        HeldWorker held(*manager.taskController);
+        Framework::SetDirty(keepers[0], true);
+        auto& holder = run.engine.scene().CreateObject("Late");
+        holder.AddComponent<SaveManager::SavedEntityImplementation>().id = "late";
+        auto& late = run.engine.scene().CreateObject("Keeper", &holder).AddComponent<Keeper>();
+        held.ReleaseSoon();
+        Framework::Refresh(&late);
+        late.Set(4);
+    }
+    run.SettleSaves();
+    EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":3}},"late":{"data":{"value":4}}}})");
 }
 
 TEST(SavedEntityDataTest, ValuesConvertToWhatTheListenerAsks) {
