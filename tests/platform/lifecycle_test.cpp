@@ -257,5 +257,30 @@ TEST(EngineSystemTest, OwnedSystemIsMadeOnceAndRunsInTheLoop) {
     EXPECT_EQ(c.steps, 10) << "one 0.02 s step per 1/50 s frame";
 }
 
+// Makes a system from its step, as a component's first use of one does from a handler that a pass called.
+struct Spawning : EngineSystem {
+    explicit Spawning(Engine& e) : engine(e) {}
+    Engine& engine;
+    int steps = 0;
+    void PhysicsStep(float) override {
+        ++steps;
+        engine.System<UiEventSystem>();
+    }
+};
+
+TEST(EngineSystemTest, ASystemMadeDuringAPassJoinsFromTheNextPassAndNothingRunsTwice) {
+    Engine engine;
+    engine.System<TweenRunner>();
+    Spawning& spawning = engine.System<Spawning>();
+    Counting& counting = engine.System<Counting>();
+    HeadlessDriver driver(engine, 50);
+    driver.RunFrames(1);  // the new system goes in ahead of the two, by its place
+    EXPECT_EQ(spawning.steps, 1);
+    EXPECT_EQ(counting.steps, 1);
+    driver.RunFrames(1);
+    EXPECT_EQ(spawning.steps, 2);
+    EXPECT_NE(engine.FindSystem<UiEventSystem>(), nullptr);
+}
+
 }  // namespace
 }  // namespace tide

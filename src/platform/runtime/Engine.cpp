@@ -54,6 +54,21 @@ void Engine::AddSystem(EngineSystem& system) {
     systems_.insert(at, &system);
 }
 
+template <class F>
+void Engine::EachSystem(F&& f) {
+    // A pass runs over a snapshot: a system made during it (a component's first use of one, from a
+    // handler the pass called) joins from the next pass, and one removed meanwhile is skipped.
+    if (passDepth_ == passes_.size()) passes_.emplace_back();
+    std::vector<EngineSystem*>& pass = passes_[passDepth_++];
+    pass.assign(systems_.begin(), systems_.end());
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{passDepth_};
+    for (EngineSystem* s : pass)
+        if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) f(*s);
+}
+
 void Engine::RemoveSystem(EngineSystem& system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
 }
@@ -71,19 +86,19 @@ void Engine::Frame(float realDelta) {
 
     scheduler_.BeginFrame();
     input_->BeginFrame();
-    for (EngineSystem* s : systems_) s->BeginFrame();
+    EachSystem([](EngineSystem& s) { s.BeginFrame(); });
     PhysicsSteps();
     scene_->RunStarts();
     scene_->RunUpdates();
     scheduler_.RunFrameWaiters();
     scheduler_.RunCalls();
     scene_->RunDelayedDestroys(t.time);
-    for (EngineSystem* s : systems_) s->UiEvents();
+    EachSystem([](EngineSystem& s) { s.UiEvents(); });
     scene_->FlushDestroyed();
-    for (EngineSystem* s : systems_) s->EndFrame();
+    EachSystem([](EngineSystem& s) { s.EndFrame(); });
     inFrame_ = false;
     if (pendingLoad_) DoLoad();
-    for (EngineSystem* s : systems_) s->Render();
+    EachSystem([](EngineSystem& s) { s.Render(); });
 }
 
 void Engine::PhysicsSteps() {
@@ -102,7 +117,7 @@ void Engine::PhysicsSteps() {
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         scene_->RunFixedUpdates();
-        for (EngineSystem* s : systems_) s->PhysicsStep(t.fixedDeltaTime);
+        EachSystem([&t](EngineSystem& s) { s.PhysicsStep(t.fixedDeltaTime); });
         scheduler_.RunPhysicsWaiters();
         t.inFixedStep = false;
     }
@@ -127,7 +142,7 @@ void Engine::Quit() {
     quitDone_ = true;
     quitRequested_ = true;
     scene_->RunApplicationQuit();
-    for (EngineSystem* s : systems_) s->ApplicationQuit();
+    EachSystem([](EngineSystem& s) { s.ApplicationQuit(); });
 }
 
 void HeadlessDriver::RunFrames(int frames) {

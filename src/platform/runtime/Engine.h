@@ -45,6 +45,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -83,7 +84,8 @@ public:
     glm::ivec2 screenSize() const { return screenSize_; }
     void SetScreenSize(glm::ivec2 pixels);
 
-    // Systems join the frame at their place (EngineSystem.h).
+    // Systems join the frame at their place (EngineSystem.h). One made or removed during a pass over the
+    // systems (from a handler that pass called) joins from the next pass, or is skipped from then on.
     void AddSystem(EngineSystem& system);
     void RemoveSystem(EngineSystem& system);
     // The engine's own instance of a system type (physics, UI events), made on first use and kept until
@@ -122,6 +124,8 @@ public:
 private:
     void PhysicsSteps();
     void DoLoad();
+    template <class F>
+    void EachSystem(F&& f);
 
     TimeState time_;
     glm::ivec2 screenSize_{1080, 1920};
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
+    std::deque<std::vector<EngineSystem*>> passes_;  // a snapshot per nested pass over the systems
+    std::size_t passDepth_ = 0;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> owned_;
     Engine* previous_ = nullptr;
     double accumulator_ = 0;
