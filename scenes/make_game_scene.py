@@ -804,6 +804,22 @@ def dress_hud():
     components_of(knob, "Image")[0]["color"] = [1, 1, 1, 0.7]
 
 
+CATCH_VOLUME = [3.0, 1.4, 2.0]  # the catch covers the hull as drawn (2.8 long, 1.1 high), both ways it faces
+
+
+def dress_catch():
+    catcher = find(submarine, "Catcher")
+    catcher["components"][0] = {"type": "BoxCollider", "isTrigger": True, "size": CATCH_VOLUME}
+    catcher["children"] = [particles("Absorb", (0, 0, 0), [1.0, 0.93, 0.55, 1.0], 0, 3.2, 0.45, 0.16, radius=0.5,
+                                     looping=False, bursts=[(0, 26)], active=False)]
+    templates["CatchIcon"] = obj("CatchIcon", [rect([0, 0], [0, 0], [0.5, 0.5], [0, 0], [96, 96]),
+                                               {"type": "Image", "sprite": "fish", "color": "#ff8a3d",
+                                                "raycastTarget": False}])
+    managers["children"].append(obj("CatchFeel", [
+        {"type": "CatchFeedback", "icon": "@template:CatchIcon", "canvas": "@/Hud", "counter": "@/Hud/Fish",
+         "badge": "@/Hud/Fish", "flightTime": 0.45, "punchScale": 1.25}]))
+
+
 def dress_submarine():
     shadow(submarine, -11.75, 1.3, 0.3, 9.0)
 
@@ -814,6 +830,7 @@ dress_raft()
 dress_cameras()
 dress_submarine()
 dress_hud()
+dress_catch()
 
 # ---------------------------------------------------------------------------------------------
 # Icons: every kind of fish shows its icon in the inventory bars. The icons are rendered from the fish

@@ -20,6 +20,7 @@ void FishCatcher::OnTriggerEnter(tide::Collider& other) {
     // Full comes first: any catchable touch, caught or not, flashes the indicator.
     if (hold.currentCaughtFish >= hold.fishCapacity) {
         hold.GlowFishMaxUI();
+        if (!OnFull.Empty()) OnFull();
         return;
     }
     if (item->wasCaught) return;
@@ -47,9 +48,18 @@ void FishCatcher::OnTriggerEnter(tide::Collider& other) {
         fish.AddComponent<MoveToTarget>();
         StartRoutine(ShowAbsorb());
     }
+    if (!OnCaught.Empty()) OnCaught(fish);
 }
 
-tide::Routine FishCatcher::ShowAbsorb() { co_await tide::Seconds{absorbingTime}; }
+tide::Routine FishCatcher::ShowAbsorb() {
+    const int mine = ++absorbs_;
+    if (absorbVfx) {
+        absorbVfx->SetActive(false);  // again from the start
+        absorbVfx->SetActive(true);
+    }
+    co_await tide::Seconds{absorbingTime};
+    if (mine == absorbs_ && absorbVfx) absorbVfx->SetActive(false);
+}
 
 TIDE_COMPONENT(FishCatcher)
 

@@ -105,6 +105,32 @@ TEST_F(FishCatcherTest, ACatchCountsTheFishAddsItsKindAndPullsItInWhileItShrinks
     EXPECT_EQ(hold->currentCaughtFish, 1);
 }
 
+TEST_F(FishCatcherTest, EachCatchPlaysTheAbsorbEffectAfreshAndTheCatchAndTheFullTouchAreAnnounced) {
+    tide::SceneObject& vfx = Make("Absorb", &catcher->sceneObject());
+    vfx.SetActive(false);
+    catcher->absorbVfx = tide::Ref<tide::SceneObject>(&vfx);
+    catcher->absorbingTime = 0.5f;
+    std::vector<std::string> heard;
+    tide::Connection caught = FishCatcher::OnCaught.Add([&](tide::SceneObject& f) { heard.push_back(f.name); });
+    tide::Connection full = FishCatcher::OnFull.Add([&] { heard.push_back("full"); });
+    Fish(tuna);
+    Steps(1);
+    EXPECT_TRUE(vfx.activeSelf());
+    steps.RunSeconds(0.3f);
+    Fish(tuna);  // a second catch while the first effect plays keeps it on for its own time
+    Steps(1);
+    steps.RunSeconds(0.3f);
+    EXPECT_TRUE(vfx.activeSelf());
+    steps.RunSeconds(0.3f);
+    EXPECT_FALSE(vfx.activeSelf());
+    hold->fishCapacity = 2;
+    Fish(tuna);
+    Steps(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Fish", "Fish", "full"}));
+    FishCatcher::OnCaught.Remove(caught);
+    FishCatcher::OnFull.Remove(full);
+}
+
 TEST_F(FishCatcherTest, AFullHoldLeavesTheFishFreeAndFlashesTheIndicatorEvenForACaughtFish) {
     hold->currentCaughtFish = 3;
     tide::SceneObject& free = Fish(tuna);
