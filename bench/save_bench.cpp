@@ -2,9 +2,12 @@
 // to the background worker) against a plain deep copy of the same data, and the background conversion
 // to text, for the game's document and for one with 200 rocks.
 //
-//   game_bench [--benchmark_filter=Save]   reports main_us, copy_us, ratio (goal at most 2) and convert_us
+//   game_bench [--benchmark_filter=Save]   reports main_us (wall), main_cpu_us (the main thread's own CPU
+//                                          time), copy_us, ratio and cpu_ratio (goal at most 2 for the wall
+//                                          ratio) and convert_us
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +64,12 @@ struct Game {
     }
 };
 
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -69,13 +78,15 @@ double Median(std::vector<double> v) {
 void SaveMainThread(benchmark::State& state) {
     Game game(static_cast<int>(state.range(0)));
     game.engine.Frame(1.0f / 60);  // load: every entity has its record
-    std::vector<double> mainUs, copyUs, convertUs;
+    std::vector<double> mainUs, mainCpuUs, copyUs, convertUs;
     for (auto _ : state) {
         game.Settle();
         for (tide::Component* c : game.listeners) Framework::SetDirty(c, false);
+        const double cpu0 = ThreadCpuUs();
         auto t0 = Clock::now();
         Framework::SetDirty(game.listeners.front(), true);  // starts the save
         auto t1 = Clock::now();
+        mainCpuUs.push_back(ThreadCpuUs() - cpu0);
         mainUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         game.Settle();
 
@@ -100,6 +111,8 @@ void SaveMainThread(benchmark::State& state) {
     state.counters["main_us"] = m;
     state.counters["copy_us"] = c;
     state.counters["ratio"] = m / c;
+    state.counters["main_cpu_us"] = Median(mainCpuUs);
+    state.counters["cpu_ratio"] = Median(mainCpuUs) / c;
     state.counters["convert_us"] = Median(convertUs);
     state.counters["entities"] = static_cast<double>(game.manager().SavedData().entities.size());
 }

@@ -1,6 +1,7 @@
 #include "save/TaskController.h"
 
 #include "platform/log/Log.h"
+#include "platform/runtime/ThreadPriority.h"
 #include "platform/scene/SceneObject.h"
 
 namespace SaveManager {
@@ -10,14 +11,19 @@ void TaskController::RunOnMainThread(std::function<void()> action, int FramesSki
     lstAct.push_back({FramesSkip, std::move(action), false});
 }
 
+// The worker is woken after the lock is let go, so that it cannot take the lock, and the main
+// thread's core, while the main thread still holds it.
 void TaskController::RunOnBackground(std::function<void()> action) {
-    std::lock_guard lock(workLock_);
-    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-    work_.push_back(std::move(action));
+    {
+        std::lock_guard lock(workLock_);
+        if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+        work_.push_back(std::move(action));
+    }
     workChanged_.notify_all();
 }
 
 void TaskController::Work() {
+    tide::LowerThisThreadPriority();
     std::unique_lock lock(workLock_);
     for (;;) {
         workChanged_.wait(lock, [this] { return stopping_ || !work_.empty(); });

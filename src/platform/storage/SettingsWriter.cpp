@@ -1,6 +1,7 @@
 #include "platform/storage/SettingsWriter.h"
 
 #include "platform/log/Log.h"
+#include "platform/runtime/ThreadPriority.h"
 
 #include <algorithm>
 
@@ -117,6 +118,7 @@ FsStatus SettingsWriter::ReplaceFile(FileSystem& fs, const std::string& path, st
 }
 
 void SettingsWriter::Run() {
+    LowerThisThreadPriority();
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return stop_ || pending_.has_value(); });
