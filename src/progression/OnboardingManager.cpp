@@ -1,5 +1,7 @@
 #include "progression/OnboardingManager.h"
 
+#include <algorithm>
+
 #include "control/JoystickControler.h"
 #include "platform/scene/TypeBuilder.h"
 #include "save/SaveData.h"
@@ -18,6 +20,8 @@ void OnboardingManager::Awake() {
 void OnboardingManager::UnlockNextPartOfRaft() {
     updateRaftUnlocks();
     ++lvlOfUnlock;
+    // The new stage is saved at once, not only at the end of a sequence (stage 3 has none).
+    Framework::SetDirty(this, false);
 }
 
 void OnboardingManager::ShowParts(int count) {
@@ -60,8 +64,10 @@ tide::Routine OnboardingManager::UnlockSequence(tide::Ref<tide::SceneObject> cam
     } end;
     camera->SetActive(true);
     raftCamera->SetActive(false);
+    revealing_.push_back(part.get());
     co_await tide::Seconds{1};
     part->SetActive(true);
+    std::erase(revealing_, part.get());
     co_await tide::Seconds{1};
     raftCamera->SetActive(true);
     camera->SetActive(false);
@@ -85,7 +91,11 @@ constexpr SavedFlag kFlags[] = {
 
 void OnboardingManager::SaveState(SaveManager::SavedEntityData& data) {
     data.SetValue("lvlOfUnlock", lvlOfUnlock);
-    for (const SavedFlag& f : kFlags) data.SetValue(f.key, (this->*f.object)->activeSelf());
+    for (const SavedFlag& f : kFlags) {
+        const tide::SceneObject* object = (this->*f.object).get();
+        const bool revealing = std::find(revealing_.begin(), revealing_.end(), object) != revealing_.end();
+        data.SetValue(f.key, (this->*f.object)->activeSelf() || revealing);
+    }
 }
 
 void OnboardingManager::LoadSavedState(SaveManager::SavedEntityData& data) {

@@ -3,6 +3,8 @@
 // camera sequence and hides the marker of the step just completed; the stage and the objects' own
 // active flags are kept in the save document.
 
+#include <vector>
+
 #include "core/SharedInstance.h"
 #include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
@@ -54,6 +56,9 @@ private:
     void ShowParts(int count);
 
     tide::Ref<tide::SceneObject> raftCamera;
+    // Parts whose sequence has started but not yet shown them: a save made meanwhile (a quit within
+    // the 2 s) writes them as shown, since the stage it writes already counts them.
+    std::vector<const tide::SceneObject*> revealing_;
 };
 
 }  // namespace raft

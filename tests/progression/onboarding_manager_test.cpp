@@ -61,19 +61,19 @@ TEST(OnboardingManagerTest, ANewGameShowsOnlyTheFirstPartAndHidesTheMarkers) {
         EXPECT_FALSE(Shown(r.Get(run, hidden))) << hidden;
 }
 
-TEST(OnboardingManagerTest, FirstUnlockRunsItsTwoSecondSequenceThenMarksTheSave) {
+TEST(OnboardingManagerTest, FirstUnlockMarksTheSaveAndRunsItsTwoSecondSequence) {
     tide::SimFileSystem disk;
     GameRun run(disk);
     Raft r = BuildRaft(run);
     run.driver.RunFrames(1);
     r.manager->UnlockNextPartOfRaft();
     EXPECT_EQ(r.manager->lvlOfUnlock, 1) << "the stage rises at once";
+    EXPECT_TRUE(r.entity->isDirty) << "and is saved at once";
     EXPECT_TRUE(Shown(r.Get(run, "cmShop")));
     EXPECT_FALSE(Shown(r.Get(run, "raftCamera")));
     EXPECT_FALSE(Shown(r.Get(run, "raftLvl1")));
     run.driver.RunSeconds(1.02f);
     EXPECT_TRUE(Shown(r.Get(run, "raftLvl1")));
-    EXPECT_FALSE(r.entity->isDirty);
     run.driver.RunSeconds(1.0f);
     EXPECT_TRUE(Shown(r.Get(run, "raftCamera")));
     EXPECT_FALSE(Shown(r.Get(run, "cmShop")));
@@ -89,10 +89,10 @@ TEST(OnboardingManagerTest, StageThreeAndBeyondShowEverythingWithoutASequence) {
     r.Get(run, "PortalAquarium")->SetActive(true);
     r.manager->UnlockNextPartOfRaft();
     EXPECT_EQ(r.manager->lvlOfUnlock, 4);
+    EXPECT_TRUE(r.entity->isDirty) << "no sequence, but the new stage is saved";
     for (const char* part : {"raftLvl0", "raftLvl1", "raftLvl2", "raftLvl3"}) EXPECT_TRUE(Shown(r.Get(run, part)));
     EXPECT_FALSE(Shown(r.Get(run, "PortalAquarium")));
     run.driver.RunSeconds(2.5f);
-    EXPECT_FALSE(r.entity->isDirty);
     EXPECT_TRUE(Shown(r.Get(run, "raftCamera")));
 
     r.Get(run, "portalShop")->SetActive(true);
