@@ -914,6 +914,50 @@ def icon_capture():
 
 wire_icons(assets)
 
+
+# ---------------------------------------------------------------------------------------------
+# The inventory bars: the catch by kind under the counters, ordinary kinds in the first row and special
+# kinds in the second, each cell the kind's icon on a light tile with its count. A canvas of their own,
+# drawn over the HUD; nothing in it takes touches, so the joystick works under the bars too.
+
+BAR_TOP = 228          # from the top of the canvas to the first row: clear of the counters and a notch
+BAR_MARGIN = 40        # from the canvas's sides, as the counters
+BAR_CELL = 130         # a cell's side: the icon shows about 64 pixels tall on a 540-wide screen
+BAR_GAP = 12           # between cells and between the rows
+BAR_TILE = [1, 1, 1, 0.82]            # the icon's backing: light, so dark fish read over dark depths
+BAR_EDGE = [0.02, 0.08, 0.18, 0.45]   # a dark rim around the tile, so it reads over a bright sea
+
+
+def inventory_cell():
+    """The cell template: tile, icon and count; FishUIElement fills in the icon and the count."""
+    fill = lambda inset: rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-2 * inset, -2 * inset])
+    quiet = {"raycastTarget": False}
+    return obj("InventoryCell", [rect([0, 1], [0, 1], [0, 1], [0, 0], [BAR_CELL, BAR_CELL]),
+                                 {"type": "FishUIElement", "image": "@./Icon", "text": "@./Count"}], [
+        obj("Edge", [fill(-4), dict({"type": "Image", "color": BAR_EDGE, "cornerRadius": 34}, **quiet)]),
+        obj("Tile", [fill(0), dict({"type": "Image", "color": BAR_TILE, "cornerRadius": 30}, **quiet)]),
+        obj("Icon", [fill(6), dict({"type": "Image", "color": "#ffffff"}, **quiet)]),
+        obj("Count", [rect([0, 0], [1, 0], [0.5, 0], [-10, 2], [-20, 52]),
+                      {"type": "Label", "text": "0", "fontSize": 46, "bold": True, "alignment": "LowerRight",
+                       "wrap": False, "color": "#ffffff"}]),
+    ])
+
+
+def inventory_bars():
+    """The bars' canvas and the InventoryUI that fills them."""
+    def bar(name, row):
+        top = -(BAR_TOP + row * (BAR_CELL + BAR_GAP))
+        return obj(name, [rect([0, 1], [1, 1], [0.5, 1], [0, top], [-2 * BAR_MARGIN, BAR_CELL]),
+                          {"type": "HorizontalLayoutGroup", "spacing": BAR_GAP, "childAlignment": "UpperLeft"}])
+    return obj("InventoryBars", [{"type": "Canvas", "sortOrder": 1}, {"type": "RectTransform"},
+                                 {"type": "InventoryUI", "inventoryBar": "@/InventoryBars/Ordinary",
+                                  "specialInventoryBar": "@/InventoryBars/Special",
+                                  "itemUIPrefab": "@template:InventoryCell"}],
+               [bar("Ordinary", 0), bar("Special", 1)])
+
+
+templates["InventoryCell"] = inventory_cell()
+
 scene = {
     "// ": "raft-diver: the raft, the player, the sea with three depth layers, the submarine and the HUD. "
            "Written by scenes/make_game_scene.py.",
@@ -922,6 +966,7 @@ scene = {
     "assets": assets,
 }
 scene["objects"].append(analytics_object())
+scene["objects"].append(inventory_bars())
 
 
 # What the player hears, and at which moment: (object path, sound, what starts it, extra SoundPlayer
