@@ -96,6 +96,16 @@ constexpr const char* kObjectProperties =
     "active, activeInHierarchy, position, localPosition, localScale, rotation, name, tag, childCount";
 
 AddressResult GetObjectProperty(tide::SceneObject& o, const std::string& p) {
+    // One axis of a vector property: "position.y".
+    if (const auto dot = p.find('.'); dot != std::string::npos) {
+        AddressResult whole = GetObjectProperty(o, p.substr(0, dot));
+        const std::string axis = p.substr(dot + 1);
+        const int i = axis == "x" ? 0 : axis == "y" ? 1 : axis == "z" ? 2 : -1;
+        if (!whole.ok()) return whole;
+        if (!whole.value.is_array() || i < 0)
+            return {{}, fmt::format("{}: '{}' is not x, y or z of a vector property", o.path(), p)};
+        return {whole.value[static_cast<std::size_t>(i)], {}};
+    }
     const tide::Transform& tr = o.transform;
     if (p == "active") return {o.activeSelf(), {}};
     if (p == "activeInHierarchy") return {o.activeInHierarchy(), {}};

@@ -64,6 +64,7 @@ TEST_F(ScriptRunnerTest, DrivesFramesInputAndReadsTheScene) {
         "get /Raft/Player.position\n"
         "teleport /Raft/Player 0 -1 0\n"
         "expect /Raft/Player.position == [0, -1, 0]\n"
+        "expect /Raft/Player.position.y == -1\n"
         "set /Raft/Player.active false\n"
         "expect /Raft/Player.activeInHierarchy == false\n"
         "expect /Raft.childCount >= 1\n"
@@ -111,6 +112,8 @@ TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
     const std::pair<const char*, const char*> cases[] = {
         {"get /Raft/Nobody.position", "no object at /Raft/Nobody"},
         {"get /Raft.velocity", "/Raft has no property 'velocity'"},
+        {"get /Raft.position.w", "/Raft: 'position.w' is not x, y or z of a vector property"},
+        {"get /Raft.name.x", "/Raft: 'name.x' is not x, y or z of a vector property"},
         {"get Countr.frames", "unknown component type 'Countr'; near it: Counter"},
         {"call Counter.Jump", "/Hud:Counter has no operation 'Jump'"},
         {"call Counter.Bump", "Bump takes 1 argument(s), got 0"},
@@ -121,7 +124,7 @@ TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
         EXPECT_EQ(Run(std::string("frames 1\n") + line + "\nframes 5\n"), 2) << line;
         EXPECT_NE(err.str().find(std::string("script line 2: ") + message), std::string::npos) << err.str();
     }
-    EXPECT_EQ(counter->frames, 6) << "the frames after a bad line never run";
+    EXPECT_EQ(counter->frames, static_cast<int>(std::size(cases))) << "the frames after a bad line never run";
 }
 
 TEST_F(ScriptRunnerTest, IndexSegmentsReachOneOfManyChildrenOfTheSameName) {
