@@ -697,6 +697,131 @@ def wire_haptics():
 wire_haptics()
 
 
+# ---------------------------------------------------------------------------------------------
+# The economy: the stations' coin generators, the coin, the coin pile's trigger, the aquarium's tank,
+# the upgrade panel and the economy manager.
+
+# Economy tuning: money per coin, the coins' pace and flight, the tank's payout and size.
+ECONOMY = {"amountDivider": 10, "coinDelay": 0.2, "coinSpeed": 1.8, "coinDepth": 4.0, "collectMoneyIn": 15,
+           "maxFishInAquarium": 4, "aquariumFishScale": 0.6, "aquariumFishPrice": 2}
+
+templates["Coin"] = obj("Coin", [{"type": "MoveToUI", "newScale": [0.16, 0.02, 0.16], "speed": ECONOMY["coinSpeed"],
+                                  "targetDepth": ECONOMY["coinDepth"]}],
+                        [part("Face", "Cylinder", "#ffcf33", (0, 0, 0), (1, 1, 1), emission="#5a4200"),
+                         part("Rim", "Cylinder", "#e0a020", (0, 0, 0), (1.08, 0.8, 1.08))],
+                        scale=(0.4, 0.05, 0.4), rotation=(-45, 0, 0), tag="coin")
+
+
+def find_child(o, name):
+    for c in o.get("children", []):
+        if c["name"] == name:
+            return c
+    raise KeyError(name)
+
+
+def coin_generator(name, position):
+    return obj(name, [{"type": "CoinGenerator", "moneyPrefab": "@template:Coin", "target": "@/Hud/Money/Icon",
+                       "coinDelay": ECONOMY["coinDelay"]}], position=position)
+
+
+def upgrade_card(index, key, title, glyph, color, levels, operation, price_label):
+    pip_w = min(60, (400 - 8 * (levels - 1)) / levels)
+    pips = [obj("Pip%d" % i, [rect([0, 0], [0, 0], [0, 0], [0, 0], [pip_w, 34]),
+                              {"type": "Image", "color": [1, 1, 1, 0.18], "cornerRadius": 12, "raycastTarget": False}])
+            for i in range(levels)]
+    path = "/Hud/UpgradePanel/%sCard" % key
+    return obj(key + "Card", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -210 - index * 410], [880, 380]),
+                              {"type": "Image", "color": [1, 1, 1, 0.08], "cornerRadius": 48, "raycastTarget": False},
+                              {"type": "UpgradeCard", "track": index,
+                               "pips": ["%s/Pips/Pip%d:Image" % ("@" + path, i) for i in range(levels)],
+                               "coinIcon": "@%s/Buy/Coin" % path, "buyImage": "@%s/Buy:Image" % path}], [
+        obj("Icon", [rect([0, 0.5], [0, 0.5], [0, 0.5], [36, 30], [180, 180]),
+                     {"type": "Image", "sprite": "circle", "color": color, "raycastTarget": False}], [
+            obj("Glyph", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                          {"type": "Label", "text": glyph, "fontSize": 96, "bold": True, "color": "#ffffff"}])]),
+        obj("Name", [rect([0, 1], [0, 1], [0, 1], [240, -40], [330, 90]),
+                     {"type": "Label", "text": title, "fontSize": 58, "bold": True, "color": "#ffffff",
+                      "alignment": "MiddleLeft", "wrap": False}]),
+        obj("Pips", [rect([0, 0], [0, 0], [0, 0], [240, 70], [400, 34]),
+                     {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleLeft"}], pips),
+        # Thumb-sized: 300 x 170 canvas units.
+        obj("Buy", [rect([1, 0.5], [1, 0.5], [1, 0.5], [-36, 0], [300, 170]),
+                    {"type": "Image", "color": "#45bf59", "cornerRadius": 40},
+                    {"type": "Button", "onClickTarget": "@/Managers/Progress:MainManager",
+                     "onClickOperation": operation}], [
+            obj("Coin", [rect([0, 0.5], [0, 0.5], [0, 0.5], [26, 0], [70, 70]),
+                         {"type": "Image", "sprite": "circle", "color": "#ffcf33", "raycastTarget": False}]),
+            obj(price_label, [rect([0, 0], [1, 1], [0.5, 0.5], [40, 0], [-90, 0]),
+                              {"type": "Label", "text": "", "fontSize": 64, "bold": True, "color": "#ffffff"}]),
+        ]),
+    ])
+
+
+def upgrade_panel(tracks):
+    cards = [upgrade_card(0, "FishCap", "Fish hold", "+2", "#5fd0ff", len(tracks[0]["isUsed"]),
+                          "UpgradeFishCapacity", "FishCapPrice"),
+             upgrade_card(1, "Drill", "Drill", "\u25bc", "#ff9f2e", len(tracks[1]["isUsed"]), "UpgradeDrill",
+                          "DrillPrice"),
+             upgrade_card(2, "Speed", "Speed", "\u00bb", "#c77dff", len(tracks[2]["isUsed"]), "UpgradeSpeed",
+                          "SpeedPrice")]
+    return obj("UpgradePanel", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [960, 1480]),
+                                {"type": "Image", "color": [0.05, 0.1, 0.2, 0.92], "cornerRadius": 64}], [
+        obj("Title", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -50], [700, 110]),
+                      {"type": "Label", "text": "UPGRADES", "fontSize": 84, "bold": True, "color": "#ffd23c"}]),
+        # Thumb-sized too: 150 x 150.
+        obj("Close", [rect([1, 1], [1, 1], [1, 1], [-30, -30], [150, 150]),
+                      {"type": "Image", "sprite": "circle", "color": "#ff5a4a"},
+                      {"type": "Button", "onClickTarget": "@/Managers/Progress:MainManager",
+                       "onClickOperation": "HideUpgradeUI"}], [
+            obj("X", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                      {"type": "Label", "text": "X", "fontSize": 80, "bold": True, "color": "#ffffff"}])]),
+    ] + cards, active=False)
+
+
+def add_economy():
+    player["components"].append({"type": "TriggerSell"})
+
+    part1 = find_child(raft, "Part1")
+    find_child(part1, "SellTrigger")["children"].append(coin_generator("SellCoins", (0, 1.2, 0)))
+    # The coin pile: its trigger and coins under one parent, all paid for and flown in at the first visit.
+    find_child(part1, "CoinPile")["children"].append(
+        obj("CoinTrigger", [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.5, 0], "size": [0.9, 1.0, 0.9]}]))
+
+    aquarium = find_child(find_child(raft, "Part3"), "AquariumTrigger")
+    aquarium["children"] = [
+        part("Stand", "Box", "#6b4a2e", (0, 0.2, 0), (2.2, 0.4, 1.5)),
+        part("Tank", "Box", [0.6, 0.9, 1.0, 0.3], (0, 1.05, 0), (2.2, 1.3, 1.5), emission="#0a2a36"),
+        part("Sand", "Box", "#e8d49a", (0, 0.45, 0), (2.16, 0.1, 1.46)),
+        part("Weed", "Cone", "#3fbf5a", (0.8, 0.7, 0.4), (0.2, 0.45, 0.2)),
+        part("Rim", "Box", "#3a2a1a", (0, 1.72, 0), (2.26, 0.06, 1.56)),
+        # The fish wander in a ball around this point: small, so the ball fits the glass.
+        obj("TankFish", position=(0, 1.05, 0), scale=0.22),
+        coin_generator("AquariumCoins", (0, 1.8, 0)),
+    ]
+
+    hud_children = hud["children"]
+    main = managers["children"][1]["components"][1]
+    hud_children[[c["name"] for c in hud_children].index("UpgradePanel")] = upgrade_panel(main["allUpgrades"])
+    main.update({
+        "fishCapUpTxt": "@/Hud/UpgradePanel/FishCapCard/Buy/FishCapPrice",
+        "drillUpTxt": "@/Hud/UpgradePanel/DrillCard/Buy/DrillPrice",
+        "speedUpTxt": "@/Hud/UpgradePanel/SpeedCard/Buy/SpeedPrice",
+        "upgradingUI": "@/Hud/UpgradePanel", "submarineController": "@/Submarine:SubmarineController",
+        "characterControllerMover": "@/Player:CharacterControllerMover",
+        "joystickControler": "@/Hud/Joystick:JoystickControler"})
+
+    managers["children"].append(obj("Economy", [{
+        "type": "CoinsManager", "sellCoinsGenerator": "@/Raft/Part1/SellTrigger/SellCoins:CoinGenerator",
+        "aquariumCoinsGenerator": "@/Raft/Part3/AquariumTrigger/AquariumCoins:CoinGenerator",
+        "amountDivider": ECONOMY["amountDivider"], "coinToPlayerTarget": "@/Player/Body/StackPoint",
+        "aquariumCenter": "@/Raft/Part3/AquariumTrigger/TankFish", "collectMoneyIn": ECONOMY["collectMoneyIn"],
+        "maxFishInAquarium": ECONOMY["maxFishInAquarium"],
+        "aquariumFishScaleMultiplier": ECONOMY["aquariumFishScale"],
+        "aquariumFishPriceMultiplier": ECONOMY["aquariumFishPrice"]}]))
+
+
+add_economy()
+
 look = obj("Look", [{"type": "RenderSettings", "backgroundColor": "#8fd6f7", "ambientColor": [0.5, 0.55, 0.62, 1],
                      "lightColor": [1, 0.97, 0.9, 1], "lightDirection": [-0.35, -1, 0.45], "fog": True,
                      "fogColor": "#0d3f6e", "fogStart": 16, "fogEnd": 70}])

@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "control/JoystickControler.h"
+#include "economy/MoveToUI.h"
 #include "inventory/InventorySystem.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
 #include "platform/runtime/Time.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -73,6 +75,12 @@ void CharacterControllerMover::Update() {
         return;
     }
     animator->SetBool("isCarrying", !InventorySystem::Instance->currentInventory.empty());
+}
+
+void CharacterControllerMover::OnTriggerEnter(tide::Collider& other) {
+    tide::SceneObject& o = other.sceneObject();
+    if (!o.CompareTag("coin")) return;
+    if (auto* flight = o.GetComponent<MoveToUI>()) flight->SetEnabled(true);
 }
 
 TIDE_COMPONENT(CharacterControllerMover)

@@ -6,7 +6,8 @@
 //
 // The capsule moves twice a frame: once for the walk, once for gravity and the jump. While
 // `movementActive` is false joystick announcements are dropped and the character neither walks nor
-// falls, but "isCarrying" still follows the inventory. The joystick subscription follows the enabled
+// falls, but "isCarrying" still follows the inventory. A coin (tag "coin") that touches the character
+// starts its flight to the money counter, moving or not. The joystick subscription follows the enabled
 // state alone.
 
 #include <glm/vec2.hpp>
@@ -40,6 +41,7 @@ public:
     void OnDisable() override;
     void Start() override;
     void Update() override;
+    void OnTriggerEnter(tide::Collider& other) override;
 
     // Joystick listener; firstTouch does not matter here.
     void OnInputUI(glm::vec2 directionUI, bool firstTouch);

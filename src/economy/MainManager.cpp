@@ -6,8 +6,10 @@
 #include <limits>
 
 #include "core/Saturating.h"
+#include "fish/FishManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/TypeBuilder.h"
+#include "progression/OnboardingManager.h"
 #include "save/SaveData.h"
 #include "save/SaveManager.h"
 
@@ -96,6 +98,135 @@ void MainManager::UpdateUpgradeUI() {
     fishCapUpTxt->text = TrackLabel(fish, fishUpLevel, DebugName(), "fish-capacity");
     drillUpTxt->text = TrackLabel(drill, drillUpLevel, DebugName(), "drill");
     speedUpTxt->text = TrackLabel(speed, speedUpLevel, DebugName(), "speed");
+}
+
+namespace {
+
+constexpr int kFishTrack = 0, kDrillTrack = 1, kSpeedTrack = 2;
+constexpr const char* kTrackNames[] = {"fish-capacity", "drill", "speed"};
+constexpr int kCapacityStage = 2;  // the raft stage a capacity purchase completes
+
+}  // namespace
+
+bool MainManager::NextPrice(int index, int& price) {
+    if (index < 0 || index >= static_cast<int>(allUpgrades.size())) return false;
+    const Upgrades& t = allUpgrades[static_cast<std::size_t>(index)];
+    const int level = index == kFishTrack ? fishUpLevel : index == kDrillTrack ? drillUpLevel : speedUpLevel;
+    if (level < 0 || level >= static_cast<int>(t.isUsed.size())) return false;
+    if (level >= static_cast<int>(t.levelPrice.size())) {
+        if (!reportedPrices_[index])
+            tide::Log::Error("{}: the {} track has {} levels but levelPrice has {} prices; level {} cannot be sold",
+                             DebugName(), kTrackNames[index], t.isUsed.size(), t.levelPrice.size(), level);
+        reportedPrices_[index] = true;
+        return false;
+    }
+    price = t.levelPrice[static_cast<std::size_t>(level)];
+    return true;
+}
+
+MainManager::Upgrades* MainManager::Buyable(int index, const char* name, int level, int& price) {
+    Upgrades& t = Track(index, name);
+    if (level >= static_cast<int>(t.isUsed.size())) return nullptr;  // at the cap
+    if (!NextPrice(index, price) || money < price) return nullptr;
+    if (t.isUsed[static_cast<std::size_t>(level)]) return nullptr;
+    return &t;
+}
+
+void MainManager::Pay(Upgrades& track, int level, int price) {
+    money = SaturatingAdd(money, -price);
+    track.isUsed[static_cast<std::size_t>(level)] = true;
+}
+
+void MainManager::UpgradeFishCapacity() {
+    int price = 0;
+    Upgrades* t = Buyable(kFishTrack, kTrackNames[kFishTrack], fishUpLevel, price);
+    if (!t || fishCapacity >= maximumUpgradableFishCapacity) return;
+    Pay(*t, fishUpLevel, price);
+    fishCapacity = SaturatingAdd(fishCapacity, 2);
+    fishUpLevel += 1;
+    if (OnboardingManager::Instance && OnboardingManager::Instance->lvlOfUnlock == kCapacityStage)
+        OnboardingManager::Instance->UnlockNextPartOfRaft();
+    UpdateUpgradeUI();
+    UpdateFishUI();
+    tide::Log::Info("fishCapacity");
+    UpdateMoneyUI();
+}
+
+void MainManager::UpgradeDrill() {
+    if (drillUpLevel >= static_cast<int>(Track(kDrillTrack, kTrackNames[kDrillTrack]).isUsed.size())) {
+        drillUpTxt->text = "MAX";
+        return;
+    }
+    int price = 0;
+    Upgrades* t = Buyable(kDrillTrack, kTrackNames[kDrillTrack], drillUpLevel, price);
+    if (!t || currentUnlockedDrill >= static_cast<int>(unlockedDrills.size())) return;
+    // The first purchase unlocks drill 0, each later one the next.
+    const int next = drillUpLevel > 0 ? currentUnlockedDrill + 1 : currentUnlockedDrill;
+    if (next < 0 || next >= static_cast<int>(unlockedDrills.size())) {
+        if (!reportedDrills_)
+            tide::Log::Error("{}: unlockedDrills has {} entries; drill level {} needs entry {}", DebugName(),
+                             unlockedDrills.size(), drillUpLevel + 1, next);
+        reportedDrills_ = true;
+        return;
+    }
+    Pay(*t, drillUpLevel, price);
+    currentUnlockedDrill = next;
+    unlockedDrills[static_cast<std::size_t>(next)] = true;
+    tide::Log::Info("currentUnlockedDrill {}", currentUnlockedDrill);
+    drillUpLevel += 1;
+    UpdateUpgradeUI();
+    UpdateMoneyUI();
+}
+
+void MainManager::UpgradeSpeed() {
+    if (speedUpLevel >= static_cast<int>(Track(kSpeedTrack, kTrackNames[kSpeedTrack]).isUsed.size())) {
+        speedUpTxt->text = "MAX";
+        return;
+    }
+    int price = 0;
+    Upgrades* t = Buyable(kSpeedTrack, kTrackNames[kSpeedTrack], speedUpLevel, price);
+    if (!t) return;
+    Pay(*t, speedUpLevel, price);
+    // The bound is the fixed 10, not maxSubmarineSpeedAllowed.
+    float& speed = submarineController->speed;
+    speed = std::clamp(speed + speed * 0.15f, 4.0f, 10.0f);
+    tide::Log::Info("submarineController.speed {}", speed);
+    speedUpLevel += 1;
+    UpdateUpgradeUI();
+    UpdateMoneyUI();
+}
+
+void MainManager::ShowUpgradeUI() {
+    UpdateMoneyUI();
+    if (upgradingLogicEnabled) return;
+    upgradingLogicEnabled = true;
+    upgradingUI->SetActive(true);
+    joystickControler->SetEnabled(false);
+    joystickControler->ResetJoystick();
+    CharacterControllerMover& walker = *characterControllerMover;
+    walker.direction = glm::vec3(0);
+    walker.magnitude = 0;
+    if (walker.animator) walker.animator->SetFloat("speed", 0);
+    walker.movementActive = false;
+}
+
+void MainManager::HideUpgradeUI() { StartRoutine(EnableUpgradingLogic()); }
+
+tide::Routine MainManager::EnableUpgradingLogic() {
+    upgradingUI->SetActive(false);
+    // Stepping off the station does not reopen the panel at once.
+    co_await tide::Seconds{enableUpgradingLogicWait};
+    upgradingLogicEnabled = false;
+    joystickControler->SetEnabled(true);
+    characterControllerMover->movementActive = true;
+}
+
+void MainManager::CreateLevel(int currentLayer) {
+    currentLevel = currentLayer;
+    if (FishManager::Instance)
+        FishManager::Instance->Createfish(currentLayer);
+    else
+        tide::Log::Error("{}: no fish spawner in the scene to create layer {}", DebugName(), currentLayer);
 }
 
 void MainManager::SaveState(SaveManager::SavedEntityData& data) {

@@ -1,17 +1,23 @@
 #pragma once
 // The progress record: balance, fish capacity and the fish carried, the three upgrade tracks, and the
 // counters drawn from them. Balance and levels are kept in the save document; everything else is
-// rebuilt from the levels on the first frame. (Purchases and the upgrade panel build on this.)
+// rebuilt from the levels on the first frame. The upgrade panel opens at the upgrade station and
+// stops the player's controls; its buttons buy the next level of a track, silently refused when the
+// money is short or the track is done.
 
 #include <string>
 #include <vector>
 
+#include "control/CharacterControllerMover.h"
+#include "control/JoystickControler.h"
 #include "core/SharedInstance.h"
 #include "platform/reflect/Value.h"
+#include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Label.h"
 #include "save/ISavedEntityListener.h"
+#include "submarine/SubmarineController.h"
 
 namespace raft {
 
@@ -63,6 +69,13 @@ public:
     tide::Ref<tide::SceneObject> MaxUI;
     tide::Ref<tide::Label> fishCapUpTxt, drillUpTxt, speedUpTxt;
     std::vector<Upgrades> allUpgrades;
+    tide::Ref<tide::SceneObject> upgradingUI;
+    tide::Ref<SubmarineController> submarineController;
+    tide::Ref<CharacterControllerMover> characterControllerMover;
+    float enableUpgradingLogicWait = 1;  // seconds after closing before the controls come back
+    bool upgradingLogicEnabled = false;
+    tide::Ref<JoystickControler> joystickControler;
+    float maxSubmarineSpeedAllowed = 10;
 
     void Awake() override;
     void Start() override;
@@ -74,6 +87,17 @@ public:
     void GiveMoney();
     // Adds to the balance without passing the 32-bit limits.
     void AddMoney(int amount);
+
+    // The purchases, one level of a track each (the panel's buttons).
+    void UpgradeFishCapacity();
+    void UpgradeDrill();
+    void UpgradeSpeed();
+    void ShowUpgradeUI();
+    void HideUpgradeUI();
+    void CreateLevel(int currentLayer);
+    // The price of a track's next level, or false at its cap or when the price list is too short
+    // (reported once per track).
+    bool NextPrice(int track, int& price);
 
     void SaveState(SaveManager::SavedEntityData& data) override;
     void LoadSavedState(SaveManager::SavedEntityData& data) override;
@@ -102,11 +126,24 @@ public:
         b.Field("drillUpTxt", &MainManager::drillUpTxt).Required();
         b.Field("speedUpTxt", &MainManager::speedUpTxt).Required();
         b.Field("allUpgrades", &MainManager::allUpgrades);
+        b.Field("upgradingUI", &MainManager::upgradingUI);
+        b.Field("submarineController", &MainManager::submarineController);
+        b.Field("characterControllerMover", &MainManager::characterControllerMover);
+        b.Field("enableUpgradingLogicWait", &MainManager::enableUpgradingLogicWait);
+        b.Field("upgradingLogicEnabled", &MainManager::upgradingLogicEnabled);
+        b.Field("joystickControler", &MainManager::joystickControler);
+        b.Field("maxSubmarineSpeedAllowed", &MainManager::maxSubmarineSpeedAllowed);
         b.Method("UpdateMoneyUI", &MainManager::UpdateMoneyUI);
         b.Method("UpdateFishUI", &MainManager::UpdateFishUI);
         b.Method("GlowFishMaxUI", &MainManager::GlowFishMaxUI);
         b.Method("DisableMaxUI", &MainManager::DisableMaxUI);
         b.Method("GiveMoney", &MainManager::GiveMoney);
+        b.Method("UpgradeFishCapacity", &MainManager::UpgradeFishCapacity);
+        b.Method("UpgradeDrill", &MainManager::UpgradeDrill);
+        b.Method("UpgradeSpeed", &MainManager::UpgradeSpeed);
+        b.Method("ShowUpgradeUI", &MainManager::ShowUpgradeUI);
+        b.Method("HideUpgradeUI", &MainManager::HideUpgradeUI);
+        b.Method("CreateLevel", &MainManager::CreateLevel);
     }
 
 protected:
@@ -114,6 +151,16 @@ protected:
     void UpdateUpgradeUI();
     Upgrades& Track(int index, const char* name);
     int RestoredLevel(SaveManager::SavedEntityData& data, const char* key, std::size_t track) const;
+
+private:
+    // Steps every purchase shares: the track not at its cap, the price affordable, the level not
+    // bought. Null when the purchase stops there.
+    Upgrades* Buyable(int index, const char* name, int level, int& price);
+    void Pay(Upgrades& track, int level, int price);
+    tide::Routine EnableUpgradingLogic();
+
+    bool reportedPrices_[3] = {false, false, false};
+    bool reportedDrills_ = false;
 };
 
 }  // namespace raft

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Rotation.h"
 #include "platform/ui/CameraView.h"
 #include "platform/ui/Canvas.h"
@@ -224,6 +226,34 @@ TEST_F(UiLayoutTest, ElementMapsToTheWorldPointTheCameraShowsOnIt) {
     } catch (const ContentError& e) {
         EXPECT_STREQ(e.what(), "camera view: verticalFieldOfView 0 is outside (0, 180) degrees");
     }
+}
+
+TEST_F(UiLayoutTest, AFlierEndsUnderTheElementsCentreAsTheViewCameraShowsIt) {
+    auto& counter = Element("Money", nullptr, {0, 1}, {0, 1}, {0, 1}, {40, -70}, {400, 120});
+    glm::vec3 p{0};
+    EXPECT_FALSE(counter.FlightPoint(4, p)) << "no view camera, no point";
+
+    SceneObject& eye = Make("Eye");
+    eye.transform.SetPosition({0, 15, -15});
+    eye.transform.SetRotation(QuatFromEuler({45, 0, 0}));
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.fieldOfView = 46;
+    for (glm::vec2 window : {glm::vec2(540, 960), glm::vec2(1080, 1920), glm::vec2(900, 1200)}) {
+        Screen(window);
+        engine.System<RenderSystem>().SetScreenSize(static_cast<int>(window.x), static_cast<int>(window.y));
+        ASSERT_TRUE(counter.FlightPoint(4, p));
+        const glm::vec3 seen = WorldToScreenPoint(camera.View(), p);
+        const glm::vec2 centre = counter.ScreenRect().center();
+        EXPECT_NEAR(seen.x, centre.x, 1e-2f) << window.x;
+        EXPECT_NEAR(seen.y, centre.y, 1e-2f) << window.x;
+        EXPECT_NEAR(seen.z, 4, 1e-4f);
+    }
+    // Another camera goes live: the point follows it at once.
+    SceneObject& other = Make("Other");
+    other.transform.SetPosition({5, 2, 0});
+    Camera& second = other.AddComponent<Camera>();
+    ASSERT_TRUE(counter.FlightPoint(4, p));
+    EXPECT_NEAR(WorldToScreenPoint(second.View(), p).x, counter.ScreenRect().center().x, 1e-2f);
 }
 
 TEST_F(UiLayoutTest, UnusableSizesAreRefusedWithTheirValues) {

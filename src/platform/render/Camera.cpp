@@ -37,6 +37,18 @@ Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation
     return Frustum::Perspective(position, rotation, fov, aspect(), nearClip, farClip);
 }
 
+CameraView Camera::View() const {
+    CameraView v;
+    v.position = transform().position();
+    v.rotation = transform().rotation();
+    v.verticalFieldOfView = fieldOfView;
+    v.nearClip = nearClipPlane;
+    v.farClip = farClipPlane;
+    if (const RenderSystem* r = scene().engine().FindSystem<RenderSystem>())
+        v.screenSize = {static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight())};
+    return v;
+}
+
 Camera* Camera::Main() {
     Engine* e = Engine::TryCurrent();
     RenderSystem* r = e ? e->FindSystem<RenderSystem>() : nullptr;

@@ -7,6 +7,7 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/CameraView.h"
 
 namespace tide {
 
@@ -34,6 +35,9 @@ public:
     Frustum frustum() const;
     // The same lens seen from another pose (the view gliding between cameras).
     Frustum FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const;
+    // What the UI needs of this camera to put world points under screen points (ui/CameraView.h):
+    // its pose, lens and the screen it draws on, as they stand now.
+    CameraView View() const;
     // The camera that gives the view in the running engine, or null.
     static Camera* Main();
 

@@ -1,5 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
+#include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutGroup.h"
@@ -82,6 +83,19 @@ glm::vec3 RectTransform::WorldPoint(const CameraView& camera, float depth) const
     glm::vec2 screen;
     screenScale(screen);
     return ScreenToWorldPoint(camera, ScreenPosition() / screen * camera.screenSize, depth);
+}
+
+glm::vec3 RectTransform::WorldPointAtCentre(const CameraView& camera, float depth) const {
+    glm::vec2 screen;
+    screenScale(screen);
+    return ScreenToWorldPoint(camera, ScreenRect().center() / screen * camera.screenSize, depth);
+}
+
+bool RectTransform::FlightPoint(float depth, glm::vec3& point) const {
+    const Camera* view = Camera::Main();
+    if (!view) return false;
+    point = WorldPointAtCentre(view->View(), depth);
+    return true;
 }
 
 RectTransform::~RectTransform() = default;

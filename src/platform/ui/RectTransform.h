@@ -19,6 +19,15 @@
 // Everything is computed on demand from the current fields, so nothing goes stale. Rectangles are
 // axis-aligned: the Transform's rotation and scale do not apply to UI.
 //
+// A world object that flies to a UI element (a coin to the money counter) flies to
+//
+//   element.FlightPoint(depth)  =  WorldPointAtCentre(Camera::Main()->View(), depth)
+//
+// the world point `depth` units along the view camera's forward axis that shows on screen at the
+// centre of the element's rectangle. The flier reads it afresh every frame, so it ends on the element
+// as the player sees it, whichever camera is live, wherever the camera moves and however the window
+// is sized. With no view camera there is no such point: FlightPoint answers false.
+//
 // Units: canvas units with y up (Canvas.h), except where a name says screen (pixels, origin top-left,
 // y down, as Input reports them). Local coordinates are canvas units from the pivot, y up.
 
@@ -76,6 +85,10 @@ public:
     // this element's pivot: where a 3D object must be to look as if it sat on the element.
     // `camera.screenSize` may differ from the UI's screen: the point keeps its fraction of the screen.
     glm::vec3 WorldPoint(const CameraView& camera, float depth) const;
+    // The same at the rectangle's centre rather than its pivot.
+    glm::vec3 WorldPointAtCentre(const CameraView& camera, float depth) const;
+    // The flight rule above, with the view camera of the running engine.
+    bool FlightPoint(float depth, glm::vec3& point) const;
 
     // The rectangle the children of `o` are laid out in: its RectTransform's, its canvas's, or those of
     // its nearest ancestor that has one; the screen when none has. Null means the scene root.
