@@ -12,12 +12,10 @@
 #include "economy/MoveToUI.h"
 #include "fish/stack_fixture.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/scene/Rotation.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/UiEventSystem.h"
 #include "submarine/SubmarineController.h"
 
 namespace raft::test {
@@ -36,9 +34,7 @@ struct EconomyRig : StackRig {
 
     explicit EconomyRig(tide::Scene& s) : StackRig(s, 4) {
         tide::Scene::Batch batch(scene);
-        // One screen for the UI and the cameras, as the player has.
-        scene.engine().System<tide::UiEventSystem>().SetScreenSize({540, 960});
-        scene.engine().System<tide::RenderSystem>().SetScreenSize(540, 960);
+        scene.engine().SetScreenSize({540, 960});
         tide::SceneObject& hud = *Obj("Hud");
         hud.AddComponent<tide::Canvas>();
         hud.AddComponent<tide::RectTransform>();

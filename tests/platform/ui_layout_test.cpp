@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/scene/Rotation.h"
 #include "platform/ui/CameraView.h"
 #include "platform/ui/Canvas.h"
@@ -240,7 +239,6 @@ TEST_F(UiLayoutTest, AFlierEndsUnderTheElementsCentreAsTheViewCameraShowsIt) {
     camera.fieldOfView = 46;
     for (glm::vec2 window : {glm::vec2(540, 960), glm::vec2(1080, 1920), glm::vec2(900, 1200)}) {
         Screen(window);
-        engine.System<RenderSystem>().SetScreenSize(static_cast<int>(window.x), static_cast<int>(window.y));
         ASSERT_TRUE(counter.FlightPoint(4, p));
         const glm::vec3 seen = WorldToScreenPoint(camera.View(), p);
         const glm::vec2 centre = counter.ScreenRect().center();
