@@ -115,12 +115,14 @@ TEST_F(CoinsTest, ACoinLandsOnTheCounterAsTheLiveCameraShowsItAndPaysOnce) {
         if (frame > 40) other.transform.SetPosition({4 + 0.02f * static_cast<float>(frame - 40), 8, -6});
         const int before = main.money;
         Frames(1);
+        // Where the player sees each coin in this frame's picture.
+        tide::CameraView shown;
+        ASSERT_TRUE(tide::Camera::ShownView(shown));
         std::map<const MoveToUI*, glm::vec3> now;
-        for (MoveToUI* m : Flying()) now[m] = m->transform().position();
-        for (const auto& [coin, at] : last) {
+        for (MoveToUI* m : Flying()) now[m] = tide::WorldToScreenPoint(shown, m->transform().position());
+        for (const auto& [coin, seen] : last) {
             if (now.count(coin)) continue;
-            // Gone this frame: its last place, seen through the live camera, is on the counter.
-            const glm::vec3 seen = tide::WorldToScreenPoint(tide::Camera::Main()->View(), at);
+            // Gone this frame: in the last picture that showed it, it was on the counter.
             const tide::UiRect r = rig.counter->ScreenRect();
             EXPECT_GT(seen.z, 0);
             EXPECT_TRUE(seen.x >= r.min.x && seen.x <= r.max.x && seen.y >= r.min.y && seen.y <= r.max.y)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Rotation.h"
 #include "platform/ui/CameraView.h"
 #include "platform/ui/Canvas.h"
@@ -246,12 +247,19 @@ TEST_F(UiLayoutTest, AFlierEndsUnderTheElementsCentreAsTheViewCameraShowsIt) {
         EXPECT_NEAR(seen.y, centre.y, 1e-2f) << window.x;
         EXPECT_NEAR(seen.z, 4, 1e-4f);
     }
-    // Another camera goes live: the point follows it at once.
+    // Another camera goes live: the point follows the view as it glides there, then the camera.
     SceneObject& other = Make("Other");
     other.transform.SetPosition({5, 2, 0});
     Camera& second = other.AddComponent<Camera>();
-    ASSERT_TRUE(counter.FlightPoint(4, p));
-    EXPECT_NEAR(WorldToScreenPoint(second.View(), p).x, counter.ScreenRect().center().x, 1e-2f);
+    for (int frame = 0; frame < 40; ++frame) {
+        Frames(1);
+        CameraView shown;
+        ASSERT_TRUE(Camera::ShownView(shown));
+        ASSERT_TRUE(counter.FlightPoint(4, p));
+        EXPECT_NEAR(WorldToScreenPoint(shown, p).x, counter.ScreenRect().center().x, 1e-2f) << frame;
+    }
+    EXPECT_FALSE(engine.System<RenderSystem>().gliding());
+    EXPECT_NEAR(WorldToScreenPoint(second.View(), p).y, counter.ScreenRect().center().y, 1e-2f);
 }
 
 TEST_F(UiLayoutTest, UnusableSizesAreRefusedWithTheirValues) {

@@ -49,6 +49,17 @@ CameraView Camera::View() const {
     return v;
 }
 
+bool Camera::ShownView(CameraView& view) {
+    const Camera* camera = Main();
+    if (!camera) return false;
+    view = camera->View();
+    const RenderSystem::ViewPose pose = camera->scene().engine().System<RenderSystem>().viewPose();
+    view.position = pose.position;
+    view.rotation = pose.rotation;
+    view.verticalFieldOfView = pose.fieldOfView;
+    return true;
+}
+
 Camera* Camera::Main() {
     Engine* e = Engine::TryCurrent();
     RenderSystem* r = e ? e->FindSystem<RenderSystem>() : nullptr;

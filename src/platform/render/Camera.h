@@ -38,6 +38,9 @@ public:
     // What the UI needs of this camera to put world points under screen points (ui/CameraView.h):
     // its pose, lens and the screen it draws on, as they stand now.
     CameraView View() const;
+    // The view as the player sees it now: the view camera's lens and screen from the view's pose
+    // (the glide's while the view glides to another camera). False without a view camera.
+    static bool ShownView(CameraView& view);
     // The camera that gives the view in the running engine, or null.
     static Camera* Main();
 

@@ -33,13 +33,36 @@ RenderSystem::ViewPose PoseOf(const Camera& camera) {
 }  // namespace
 
 RenderSystem::ViewPose RenderSystem::viewPose() const {
-    if (gliding()) return pose_;
     const Camera* camera = viewCamera();
-    return camera ? PoseOf(*camera) : pose_;
+    // Once this frame's end has run, its pose is the picture; before, the pose the end will show, so
+    // whatever is placed by it during the frame sits where the picture puts it.
+    if (!camera || shownFrame_ == engine_.time().frameCount) return pose_;
+    float glide = 0;
+    ViewPose from;
+    return NextPose(*camera, glide, from);
+}
+
+RenderSystem::ViewPose RenderSystem::NextPose(const Camera& camera, float& glide, ViewPose& from) const {
+    glide = std::min(1.0f, glide_ + engine_.time().unscaledDeltaTime / kGlideSeconds);
+    from = from_;
+    if (&camera != shown_.get() && hasPose_) {
+        // A switch: glide from what was shown, even when that was itself mid-glide.
+        from = pose_;
+        glide = 0;
+    }
+    ViewPose pose = PoseOf(camera);
+    if (glide < 1) {
+        const float s = glide * glide * (3 - 2 * glide);
+        pose.position = glm::mix(from.position, pose.position, s);
+        pose.rotation = glm::slerp(from.rotation, pose.rotation, s);
+        pose.fieldOfView = glm::mix(from.fieldOfView, pose.fieldOfView, s);
+    }
+    return pose;
 }
 
 void RenderSystem::EndFrame() {
     Camera* camera = viewCamera();
+    shownFrame_ = engine_.time().frameCount;
     if (!camera) {
         hasPose_ = false;
         shown_ = {};
@@ -48,23 +71,12 @@ void RenderSystem::EndFrame() {
         return;
     }
     const bool wasGliding = gliding();
-    glide_ = std::min(1.0f, glide_ + engine_.time().unscaledDeltaTime / kGlideSeconds);
-    if (camera != shown_.get()) {
-        // A switch: glide from what was shown, even when that was itself mid-glide.
-        shown_ = Ref<Camera>(camera);
-        if (hasPose_) {
-            from_ = pose_;
-            glide_ = 0;
-        }
-    }
-    const ViewPose target = PoseOf(*camera);
-    pose_ = target;
-    if (gliding()) {
-        const float s = glide_ * glide_ * (3 - 2 * glide_);
-        pose_.position = glm::mix(from_.position, target.position, s);
-        pose_.rotation = glm::slerp(from_.rotation, target.rotation, s);
-        pose_.fieldOfView = glm::mix(from_.fieldOfView, target.fieldOfView, s);
-    }
+    float glide = 0;
+    ViewPose from;
+    pose_ = NextPose(*camera, glide, from);
+    glide_ = glide;
+    from_ = from;
+    if (camera != shown_.get()) shown_ = Ref<Camera>(camera);
     if (gliding() || wasGliding) ++glideStep_;
     hasPose_ = true;
 }

@@ -55,7 +55,8 @@ public:
     };
 
     Camera* viewCamera() const;
-    // Where the view is seen from: during a glide the glide's pose, otherwise the view camera's own.
+    // Where this frame's picture is seen from: during a glide the glide's pose, otherwise the view
+    // camera's own. Asked during the frame, it is the pose the frame's end will show.
     ViewPose viewPose() const;
     bool gliding() const { return glide_ < 1; }
     // Advances the glide (the end-of-frame phase).
@@ -80,6 +81,8 @@ public:
 private:
     Camera* FindView() const;
     bool CacheFits(const Camera& camera) const;
+    // The pose the end of this frame shows for `camera`, and the glide's state it leaves.
+    ViewPose NextPose(const Camera& camera, float& glide, ViewPose& from) const;
     void Rebuild(const Camera& camera);
 
     Engine& engine_;
@@ -87,6 +90,7 @@ private:
     bool hasPose_ = false;
     ViewPose pose_, from_;
     float glide_ = 1;  // 0 at a switch, 1 once the view sits on its camera
+    uint64_t shownFrame_ = ~uint64_t{0};  // the frame whose end last ran
     uint64_t glideStep_ = 0;  // counts the glide's poses, for the frustum cache
     CameraRenderer* cameraRenderer_ = nullptr;
     std::vector<Ref<Camera>> live_;

@@ -92,9 +92,9 @@ glm::vec3 RectTransform::WorldPointAtCentre(const CameraView& camera, float dept
 }
 
 bool RectTransform::FlightPoint(float depth, glm::vec3& point) const {
-    const Camera* view = Camera::Main();
-    if (!view) return false;
-    point = WorldPointAtCentre(view->View(), depth);
+    CameraView view;
+    if (!Camera::ShownView(view)) return false;
+    point = WorldPointAtCentre(view, depth);
     return true;
 }
 

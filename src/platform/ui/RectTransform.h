@@ -21,12 +21,14 @@
 //
 // A world object that flies to a UI element (a coin to the money counter) flies to
 //
-//   element.FlightPoint(depth)  =  WorldPointAtCentre(Camera::Main()->View(), depth)
+//   element.FlightPoint(depth)  =  WorldPointAtCentre(the shown view, depth)
 //
-// the world point `depth` units along the view camera's forward axis that shows on screen at the
-// centre of the element's rectangle. The flier reads it afresh every frame, so it ends on the element
-// as the player sees it, whichever camera is live, wherever the camera moves and however the window
-// is sized. With no view camera there is no such point: FlightPoint answers false.
+// the world point `depth` units along the view's forward axis that shows on screen at the centre of
+// the element's rectangle, the view being what the player sees this frame (Camera::ShownView: the
+// view camera's lens, from the glide's pose while the view glides between cameras). The flier reads
+// it afresh every frame, so it ends on the element as the player sees it, whichever camera is live,
+// wherever it moves and however the window is sized. With no view camera there is no such point:
+// FlightPoint answers false.
 //
 // Units: canvas units with y up (Canvas.h), except where a name says screen (pixels, origin top-left,
 // y down, as Input reports them). Local coordinates are canvas units from the pivot, y up.
