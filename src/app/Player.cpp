@@ -53,7 +53,14 @@ Display::~Display() {
 }
 
 std::string Display::Screenshot(const std::string& file) {
-    return tide::WritePng(file, renderer_->Capture());
+    const tide::RgbaImage picture = renderer_->Capture();
+    sheet_.Add(picture);
+    return tide::WritePng(file, picture);
+}
+
+std::string Display::Sheet(const std::string& file) {
+    if (sheet_.count() == 0) return "no screenshot taken yet to put on a sheet";
+    return tide::WritePng(file, sheet_.Compose());
 }
 
 int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& settings, tide::SdlInput& input,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ContactSheet.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Window.h"
 #include "platform/runtime/Engine.h"
@@ -31,6 +32,8 @@ public:
     tide::GlRenderer& renderer() { return *renderer_; }
     // Writes the view as it stands to a PNG; returns what went wrong, or an empty string.
     std::string Screenshot(const std::string& file);
+    // Every screenshot so far, shrunk and side by side, as one PNG.
+    std::string Sheet(const std::string& file);
 
 private:
     explicit Display(tide::Engine& engine) : engine_(engine) {}
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<tide::Window> window_;
     std::unique_ptr<tide::GlRenderer> renderer_;
     bool drawsFrames_ = false;
+    ContactSheet sheet_;
 };
 
 struct PlayerOptions {

@@ -140,16 +140,16 @@ ParsedScript ParseScript(std::string_view text, std::string_view name) {
         } else if (verb == "teleport") {
             c.address = std::string(Word(rest));
             if (c.address.empty() || !Numbers(rest, 3, c.numbers)) return fail("teleport needs PATH X Y Z");
-        } else if (verb == "screenshot") {
+        } else if (verb == "screenshot" || verb == "sheet") {
             c.address = std::string(Trim(rest));
-            if (c.address.empty()) return fail("screenshot needs a file name");
+            if (c.address.empty()) return fail(verb + " needs a file name");
         } else if (verb == "echo") {
             c.address = std::string(Trim(rest));
         } else if (verb == "quit") {
             if (!Trim(rest).empty()) return fail("quit takes nothing more");
         } else {
             return fail(fmt::format("unknown command '{}' (commands: wait frames touch hold key get set call expect "
-                                    "count teleport screenshot echo quit)",
+                                    "count teleport screenshot sheet echo quit)",
                                     verb));
         }
         result.commands.push_back(std::move(c));

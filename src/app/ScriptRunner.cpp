@@ -127,6 +127,9 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     } else if (c.verb == "screenshot") {
         if (!screenshot) return Fail(c, "screenshot needs the renderer: start the runner with --render");
         if (std::string e = screenshot(c.address); !e.empty()) return Fail(c, e);
+    } else if (c.verb == "sheet") {
+        if (!sheet) return Fail(c, "sheet needs the renderer: start the runner with --render");
+        if (std::string e = sheet(c.address); !e.empty()) return Fail(c, e);
     } else if (c.verb == "echo") {
         out_ << c.address << "\n";
     } else if (c.verb == "quit") {

@@ -30,6 +30,8 @@ public:
     bool quitRequested() const { return quit_; }
     // Set by the player when it can render; otherwise `screenshot` is a clear error.
     std::function<std::string(const std::string& file)> screenshot;
+    // Writes the screenshots taken so far side by side in one picture; set with `screenshot`.
+    std::function<std::string(const std::string& file)> sheet;
 
 private:
     bool Execute(const ScriptCommand& c);

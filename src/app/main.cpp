@@ -202,7 +202,10 @@ int RunHeadless(const Options& options, const raft::app::ParsedScript& script, t
                 tide::ScriptedInput& input, raft::app::Display* display) {
     tide::HeadlessDriver driver(engine, static_cast<float>(options.fps));
     raft::app::ScriptRunner runner(engine, driver, input, std::cout, std::cerr);
-    if (display) runner.screenshot = [&](const std::string& file) { return display->Screenshot(file); };
+    if (display) {
+        runner.screenshot = [&](const std::string& file) { return display->Screenshot(file); };
+        runner.sheet = [&](const std::string& file) { return display->Sheet(file); };
+    }
     int code = 0;
     if (!options.script.empty()) code = runner.Run(script);
     if (code != 2 && !runner.quitRequested()) {
