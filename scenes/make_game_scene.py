@@ -681,7 +681,7 @@ def analytics_object():
 
 
 # What the submarine's hull feels when it knocks against something (the tag of what it hits, and how
-# hard): the sea's side walls and floor firmly, the surface under the raft lightly.
+# hard): rocks hard, the sea's side walls and floor firmly, the surface under the raft lightly.
 HULL_KNOCKS = [("Rock", "maximal"), ("Wall", "medium"), ("Surface", "minimal")]
 
 
@@ -692,6 +692,14 @@ def wire_haptics():
     walls = next(c for c in sea["children"] if c["name"] == "Walls")
     for wall in walls["children"]:
         wall["tag"] = "Surface" if wall["name"] == "Ceiling" else "Wall"
+    # Whatever solid the rock barriers hold (their cells) knocks hard.
+    def tag_rock(o):
+        if any(c["type"].endswith("Collider2D") for c in o.get("components", [])) and "tag" not in o:
+            o["tag"] = "Rock"
+        for child in o.get("children", []):
+            tag_rock(child)
+    for rocks in (c for c in sea["children"] if c["name"].startswith("Rocks")):
+        tag_rock(rocks)
 
 
 wire_haptics()
