@@ -1050,15 +1050,18 @@ wire_icons(assets)
 
 # ---------------------------------------------------------------------------------------------
 # The inventory bars: the catch by kind under the counters, ordinary kinds in the first row and special
-# kinds in the second, each cell the kind's icon on a light tile with its count. A canvas of their own,
-# drawn over the HUD; nothing in it takes touches, so the joystick works under the bars too.
+# kinds in the second, each on a plate that grows with its cells (none while the row is empty), each cell
+# the kind's icon on a light tile with its count. A canvas of their own, drawn over the HUD; nothing in
+# it takes touches, so the joystick works under the bars too.
 
-BAR_TOP = 228          # from the top of the canvas to the first row: clear of the counters and a notch
+BAR_TOP = 222          # from the top of the canvas to the first row: clear of the counters and a notch
 BAR_MARGIN = 40        # from the canvas's sides, as the counters
-BAR_CELL = 130         # a cell's side: the icon shows about 64 pixels tall on a 540-wide screen
+BAR_CELL = 128         # a cell's side: the icon shows 64 pixels tall on a 540-wide screen
 BAR_GAP = 12           # between cells and between the rows
-BAR_TILE = [1, 1, 1, 0.82]            # the icon's backing: light, so dark fish read over dark depths
-BAR_EDGE = [0.02, 0.08, 0.18, 0.45]   # a dark rim around the tile, so it reads over a bright sea
+BAR_PAD = 10           # from a plate's edge to its cells
+BAR_TILE = [1, 1, 1, 0.85]            # the icon's backing: light, so dark fish read over dark depths
+BAR_PLATES = {"Ordinary": [0.07, 0.19, 0.35, 0.6],   # as the counters' badge, a little clearer
+              "Special": [1.0, 0.76, 0.2, 0.92]}      # gold: the fish for the aquarium
 
 
 def inventory_cell():
@@ -1067,11 +1070,10 @@ def inventory_cell():
     quiet = {"raycastTarget": False}
     return obj("InventoryCell", [rect([0, 1], [0, 1], [0, 1], [0, 0], [BAR_CELL, BAR_CELL]),
                                  {"type": "FishUIElement", "image": "@./Icon", "text": "@./Count"}], [
-        obj("Edge", [fill(-4), dict({"type": "Image", "color": BAR_EDGE, "cornerRadius": 34}, **quiet)]),
-        obj("Tile", [fill(0), dict({"type": "Image", "color": BAR_TILE, "cornerRadius": 30}, **quiet)]),
+        obj("Tile", [fill(0), dict({"type": "Image", "color": BAR_TILE, "cornerRadius": 26}, **quiet)]),
         obj("Icon", [fill(6), dict({"type": "Image", "color": "#ffffff"}, **quiet)]),
-        obj("Count", [rect([0, 0], [1, 0], [0.5, 0], [-10, 2], [-20, 52]),
-                      {"type": "Label", "text": "0", "fontSize": 46, "bold": True, "alignment": "LowerRight",
+        obj("Count", [rect([0, 0], [1, 0], [0.5, 0], [-10, 2], [-20, 50]),
+                      {"type": "Label", "text": "0", "fontSize": 44, "bold": True, "alignment": "LowerRight",
                        "wrap": False, "color": "#ffffff"}]),
     ])
 
@@ -1079,9 +1081,13 @@ def inventory_cell():
 def inventory_bars():
     """The bars' canvas and the InventoryUI that fills them."""
     def bar(name, row):
-        top = -(BAR_TOP + row * (BAR_CELL + BAR_GAP))
-        return obj(name, [rect([0, 1], [1, 1], [0.5, 1], [0, top], [-2 * BAR_MARGIN, BAR_CELL]),
-                          {"type": "HorizontalLayoutGroup", "spacing": BAR_GAP, "childAlignment": "UpperLeft"}])
+        top = -(BAR_TOP + row * (BAR_CELL + 2 * BAR_PAD + BAR_GAP))
+        return obj(name, [rect([0, 1], [0, 1], [0, 1], [BAR_MARGIN, top], [0, 0]),
+                          {"type": "Image", "color": BAR_PLATES[name], "cornerRadius": 34, "raycastTarget": False},
+                          {"type": "HorizontalLayoutGroup", "spacing": BAR_GAP, "childAlignment": "UpperLeft",
+                           "padding": {"left": BAR_PAD, "right": BAR_PAD, "top": BAR_PAD, "bottom": BAR_PAD}},
+                          {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize",
+                           "verticalFit": "PreferredSize"}])
     return obj("InventoryBars", [{"type": "Canvas", "sortOrder": 1}, {"type": "RectTransform"},
                                  {"type": "InventoryUI", "inventoryBar": "@/InventoryBars/Ordinary",
                                   "specialInventoryBar": "@/InventoryBars/Special",

@@ -8,6 +8,7 @@
 #include "platform/scene/Rotation.h"
 #include "platform/ui/CameraView.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEventSystem.h"
@@ -273,6 +274,34 @@ TEST_F(UiLayoutTest, UnusableSizesAreRefusedWithTheirValues) {
     bad.SetActive(true);
     EXPECT_EQ(log.Count(LogLevel::Error, "/Bad:Canvas: referenceResolution [1080, 0] is not a size"), 1);
     EXPECT_FLOAT_EQ(bad.GetComponent<Canvas>()->scale(), 1.0f) << "falls back to 1080 x 1920";
+}
+
+}  // namespace
+}  // namespace tide
+
+namespace tide {
+namespace {
+
+TEST_F(UiLayoutTest, AFitterSizesItsGroupToItsCellsAndToNothingWhenEmpty) {
+    Screen({1080, 1920});
+    RectTransform& bar = Element("Bar", nullptr, {0, 1}, {0, 1}, {0, 1}, {40, -200}, {500, 500});
+    auto& row = bar.sceneObject().AddComponent<HorizontalLayoutGroup>();
+    row.spacing = 10;
+    row.padding = {8, 8, 8, 8};
+    auto& fit = bar.sceneObject().AddComponent<ContentSizeFitter>();
+    fit.horizontalFit = fit.verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    EXPECT_EQ(bar.size(), glm::vec2(0, 0)) << "an empty bar takes no room";
+
+    RectTransform& a = Box("A", &bar.sceneObject(), {0, 0}, {100, 100});
+    Box("B", &bar.sceneObject(), {0, 0}, {100, 80});
+    // 8 + 100 + 10 + 100 + 8 wide, 8 + 100 + 8 tall, hanging from its top-left anchor.
+    ExpectNear(bar.CanvasRect(), {{40, 1720 - 116}, {266, 1720}}, "the fitted bar");
+    ExpectNear(a.CanvasRect(), {{48, 1720 - 108}, {148, 1712}}, "its first cell");
+
+    fit.verticalFit = ContentSizeFitter::FitMode::Unconstrained;
+    EXPECT_FLOAT_EQ(bar.size().y, 500) << "an axis not fitted keeps sizeDelta";
+    fit.SetEnabled(false);
+    EXPECT_EQ(bar.size(), glm::vec2(500, 500));
 }
 
 }  // namespace

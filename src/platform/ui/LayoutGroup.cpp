@@ -67,4 +67,23 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
     return r;
 }
 
+glm::vec2 LayoutGroup::PreferredSize() const {
+    const int along = vertical_ ? 1 : 0;
+    const int across = 1 - along;
+    int count = 0;
+    glm::vec2 size{0.0f};
+    for (const Transform* t : transform().children()) {
+        const SceneObject& o = t->sceneObject();
+        if (!o.activeSelf() || !o.IsAlive()) continue;
+        const auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) continue;
+        ++count;
+        size[along] += std::max(rt->sizeDelta[along], 0.0f);
+        size[across] = std::max(size[across], rt->sizeDelta[across]);
+    }
+    if (count == 0) return glm::vec2(0.0f);
+    size[along] += spacing * static_cast<float>(count - 1);
+    return size + glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
+}
+
 }  // namespace tide

@@ -11,6 +11,8 @@
 //
 // The group needs a RectTransform (or a Canvas) on its own object for the rectangle it fills.
 
+#include <glm/vec2.hpp>
+
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Alignment.h"
 #include "platform/ui/UiRect.h"
@@ -51,6 +53,9 @@ public:
     bool vertical() const { return vertical_; }
     // Where the group puts `child` (one of its children on an active object), in canvas units.
     UiRect ChildRect(const RectTransform& child) const;
+    // The room its children ask for: along the run their sizes (sizeDelta), the spacing between them
+    // and the padding; across it the largest child and the padding. Zero without an active child.
+    glm::vec2 PreferredSize() const;
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}

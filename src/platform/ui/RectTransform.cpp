@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/UiEventSystem.h"
 
@@ -21,7 +22,13 @@ UiRect RectTransform::ChildFrame(const SceneObject* o) const {
 UiRect RectTransform::PlaceIn(const UiRect& parent) const {
     const glm::vec2 lo = parent.min + parent.size() * anchorMin;
     const glm::vec2 hi = parent.min + parent.size() * anchorMax;
-    const glm::vec2 size = hi - lo + sizeDelta;
+    glm::vec2 size = hi - lo + sizeDelta;
+    if (const auto* fit = GetComponent<ContentSizeFitter>(); fit && fit->isLive())
+        if (const auto* group = GetComponent<LayoutGroup>(); group && group->isLive()) {
+            const glm::vec2 preferred = group->PreferredSize();
+            for (int axis = 0; axis < 2; ++axis)
+                if (fit->Fits(axis)) size[axis] = preferred[axis];
+        }
     const glm::vec2 at = lo + (hi - lo) * pivot + anchoredPosition;
     return {at - size * pivot, at + size * (glm::vec2(1.0f) - pivot)};
 }

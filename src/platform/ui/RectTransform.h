@@ -11,6 +11,8 @@
 //   pivotAt   = anchorLo + (anchorHi - anchorLo) * pivot + anchoredPosition
 //   rectangle = [pivotAt - size * pivot, pivotAt + size * (1 - pivot)]
 //
+// A live ContentSizeFitter on the element replaces the size on the axes it fits (ContentSizeFitter.h).
+//
 // The parent rectangle is the nearest ancestor's RectTransform, or the canvas itself; objects in
 // between without one pass their parent's rectangle through. A child of a live layout group is
 // placed by the group instead (LayoutGroup.h). A Canvas on the element's own object makes the element

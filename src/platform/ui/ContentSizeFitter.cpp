@@ -1,0 +1,9 @@
+#include "platform/ui/ContentSizeFitter.h"
+
+namespace tide {
+
+ContentSizeFitter::~ContentSizeFitter() = default;
+
+TIDE_COMPONENT(ContentSizeFitter)
+
+}  // namespace tide
