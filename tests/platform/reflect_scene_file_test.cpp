@@ -163,6 +163,14 @@ TEST_F(SceneFileTest, TextAndFileProblemsComeWithTheirPlace) {
     EXPECT_THAT(r.errors, ::testing::ElementsAre(
                               kAt + ".counts: a list of 100001 entries is longer than the limit of 100000"));
 
+    // The object lists have the same cap as field lists: 100,001 components are refused before any is made.
+    std::string markers = R"({"type": "RfMarker"})";
+    for (int i = 0; i < 100000; ++i) markers += R"(,{"type":"RfMarker"})";
+    r = LoadText(R"({"objects": [{"name": "Raft", "components": [)" + markers + "]}]}");
+    EXPECT_THAT(r.errors, ::testing::ElementsAre(
+                              "bad.json: /Raft: \"components\" is a list of 100001 entries, longer than the limit of 100000"));
+    EXPECT_EQ(scene().objectCount(), 0u);
+
     std::string broken = R"({"type": "RfMarker", "id": "x"})";
     for (int i = 0; i < 299; ++i) broken += R"(, {"type": "RfMarker", "id": "x"})";
     r = LoadText(R"({"objects": [{"name": "Raft", "components": [)" + broken + "]}]}");

@@ -117,6 +117,14 @@ private:
                                   : fmt::format("{}: {}: {}", file_, where, message));
     }
 
+    // False, with an error, for a list past the cap every list of the format has (it is not read in part).
+    bool WithinListCap(const json& list, const std::string& where, const char* key) {
+        if (list.size() <= kMaxListEntries) return true;
+        Error(where, fmt::format("\"{}\" is a list of {} entries, longer than the limit of {}", key, list.size(),
+                                 kMaxListEntries));
+        return false;
+    }
+
     // False, once, when the file holds more objects than a scene may.
     bool Count(const std::string& where) {
         if (++objects_ == kMaxObjects + 1)
@@ -199,6 +207,7 @@ private:
 
     void BuildObjects(const json& j) {
         if (!j.is_array()) return Error("objects", "expected a list of objects, found " + DescribeJson(j));
+        if (!WithinListCap(j, "", "objects")) return;
         for (std::size_t i = 0; i < j.size(); ++i)
             BuildObject(j[i], *stageHolder_, "", fmt::format("objects[{}]", i), nullptr);
     }
@@ -257,7 +266,7 @@ private:
             const json& list = j["components"];
             if (!list.is_array())
                 Error(where, "\"components\" must be a list, found " + DescribeJson(list));
-            else
+            else if (WithinListCap(list, where, "components"))
                 for (std::size_t i = 0; i < list.size(); ++i)
                     BuildComponent(list[i], o, fmt::format("{} components[{}]", where, i), relativeRoot);
         }
@@ -265,7 +274,7 @@ private:
             const json& list = j["children"];
             if (!list.is_array())
                 Error(where, "\"children\" must be a list, found " + DescribeJson(list));
-            else
+            else if (WithinListCap(list, where, "children"))
                 for (std::size_t i = 0; i < list.size(); ++i)
                     BuildObject(list[i], o, where, fmt::format("{} children[{}]", where, i), relativeRoot);
         }
