@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/log/Log.h"
 #include "platform/render/gl/SdlHaptics.h"
@@ -12,11 +13,21 @@
 namespace raft::app {
 namespace {
 
-std::string ScreenshotName() {
+// In the data folder's screenshots/, made when missing; the current folder when it cannot be made.
+std::string ScreenshotName(const std::string& dataDir) {
     const std::time_t now = std::time(nullptr);
     char name[64];
     std::strftime(name, sizeof name, "raft-diver-%Y%m%d-%H%M%S.png", std::localtime(&now));
-    return name;
+    if (dataDir.empty()) return name;
+    const std::filesystem::path folder = std::filesystem::path(dataDir) / "screenshots";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        tide::Log::Error("screenshot: cannot make {} ({}); writing into the current folder", folder.string(),
+                         error.message());
+        return name;
+    }
+    return (folder / name).string();
 }
 
 }  // namespace
@@ -69,13 +80,15 @@ int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& sett
     tide::RealTimeDriver driver(engine);
     bool quit = false;
     int frame = 0;
+    std::uint64_t last = 0;
+    double owed = 1.0 / 60;  // the first frame runs at once
     while (!quit) {
         std::string shot;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) quit = true;
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quit = true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shot = ScreenshotName();
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shot = ScreenshotName(options.dataDir);
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
                 display.renderer().showStats = !display.renderer().showStats;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -85,10 +98,21 @@ int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& sett
             rumble.Handle(e);
         }
         if (quit || engine.quitRequested()) break;
-        if (options.recorder)
-            engine.Frame(1.0f / 60);
-        else
+        if (options.recorder) {
+            // The replay runs fixed 1/60 s frames: recorded so, paced on the wall clock, so the play
+            // goes at real time whatever the display's rate (at most a few frames to catch up).
+            const std::uint64_t now = SDL_GetPerformanceCounter();
+            if (last != 0) owed += static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+            last = now;
+            int frames = 0;
+            for (; owed >= 1.0 / 60 && frames < 4; ++frames) {
+                engine.Frame(1.0f / 60);
+                owed -= 1.0 / 60;
+            }
+            if (frames == 4) owed = 0;
+        } else {
             driver.Tick();
+        }
         ++frame;
         if (options.frames >= 0 && frame >= options.frames) {
             quit = true;
@@ -99,7 +123,7 @@ int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& sett
             if (std::string why = tide::WritePng(shot, display.renderer().Capture()); !why.empty())
                 tide::Log::Error("screenshot: {}", why);
             else
-                tide::Log::Info("screenshot written to {}", shot);
+                std::printf("screenshot written to %s\n", shot.c_str());
         }
         window.Swap();
     }

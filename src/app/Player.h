@@ -51,6 +51,7 @@ struct PlayerOptions {
     std::string screenshot;  // written after the last frame when set
     // Set when the play is recorded: it then runs at a fixed 60 frames a second, as the replay will.
     InputRecorder* recorder = nullptr;
+    std::string dataDir;  // F12 writes into its screenshots/ folder
 };
 
 // Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code.

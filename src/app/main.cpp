@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
             code = RunHeadless(options, script, engine, scripted, display.get());
         else
             code = raft::app::RunPlayer(engine, *display, settingsSystem, *sdl, *rumble,
-                                        {options.frames, options.screenshot, recorder.get()});
+                                        {options.frames, options.screenshot, recorder.get(), options.dataDir});
         engine.Quit();
         if (recorder) WriteRecording(options, engine, *recorder);
     }

@@ -598,9 +598,12 @@ bool GlRenderer::RenderInto(const Camera& camera, RenderTexture& target) {
 void GlRenderer::AddStats(int width) {
     const std::string text =
         fmt::format("{:.1f} ms\n{} draw calls\n{} objects", frameMs_, lastDrawCalls_, engine_.scene().objectCount());
-    const float px = std::max(14.0f, static_cast<float>(width) / 30);
-    AddRect(0, 0, px * 9, px * 3.6f, {0, 0, 0, 0.55f}, 0);
-    AddText(text, false, px, false, {px * 0.3f, px * 0.3f, px * 9, px * 3.3f}, {0, 1}, {1, 1, 1, 1});
+    // In the HUD's own scale, below the counters' row (the top 230 canvas units), so it never covers them.
+    const float scale = canvases_.empty() ? static_cast<float>(width) / 1080 : canvases_.front()->scale();
+    const float px = std::max(10.0f, 34 * scale), top = 230 * scale, left = 40 * scale;
+    AddRect(left, top, left + px * 9, top + px * 3.6f, {0, 0, 0, 0.55f}, px * 0.4f);
+    AddText(text, false, px, false, {left + px * 0.3f, top + px * 0.3f, left + px * 9, top + px * 3.3f}, {0, 1},
+            {1, 1, 1, 1});
 }
 
 void GlRenderer::Gather() {
