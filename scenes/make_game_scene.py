@@ -705,6 +705,21 @@ def wire_haptics():
 wire_haptics()
 
 
+def signs_face_camera():
+    # The sell station's round sign turns to the camera, so it reads from wherever the player looks.
+    def wrap(o):
+        for i, child in enumerate(o.get("children", [])):
+            if child["name"] == "Sign" and "LookCamera" not in [c["type"] for c in child.get("components", [])]:
+                board = dict(child, name="Board", position=[0, 0, 0])
+                o["children"][i] = obj("Sign", [{"type": "LookCamera"}], [board], position=child["position"])
+            else:
+                wrap(child)
+    wrap(sell_station)
+
+
+signs_face_camera()
+
+
 # ---------------------------------------------------------------------------------------------
 # The economy: the stations' coin generators, the coin, the coin pile's trigger, the aquarium's tank,
 # the upgrade panel and the economy manager.
