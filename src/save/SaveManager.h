@@ -170,20 +170,20 @@ private:
         const T* document = savedData.get();
         tide::Ref<SaveManager> self(this);
         tide::Ref<TaskController> queue = taskController;
+        auto text = std::make_shared<std::string>();
         // The document is not touched on the main thread while `saving` is set.
-        queue->RunOnBackground([document, self, queue, generation] {
-            std::string text = ToJson(document);
-            if (TaskController* q = queue.get()) {
-                q->RunOnMainThread(
-                    [self, generation, text = std::move(text)] {
-                        SaveManager* m = self.get();
-                        if (!m || generation != m->saveGeneration_) return;  // a quit save came after
-                        m->Store(text);
-                        m->saving = false;
-                    },
-                    0);
-            }
-        });
+        queue->RunOnBackground([document, text] { *text = ToJson(document); });
+        // Stored at the next task pass whatever the worker's timing (it has had a frame to finish), so
+        // the same play always stores the same thing at the same frame and a replay ends alike.
+        queue->RunOnMainThread(
+            [self, queue, generation, text] {
+                if (TaskController* q = queue.get()) q->WaitForBackground();
+                SaveManager* m = self.get();
+                if (!m || generation != m->saveGeneration_) return;  // a quit save or a reload came after
+                m->Store(*text);
+                m->saving = false;
+            },
+            0);
     }
 
     // On quit: finish the save in flight and write whatever is dirty now, on this thread.
