@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "app/Address.h"
+#include "app/Outcome.h"
+#include "platform/storage/SettingsSystem.h"
 #include "platform/scene/SceneObject.h"
 
 namespace raft::app {
@@ -132,6 +134,8 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
         if (std::string e = sheet(c.address); !e.empty()) return Fail(c, e);
     } else if (c.verb == "echo") {
         out_ << c.address << "\n";
+    } else if (c.verb == "hash") {
+        out_ << fmt::format("hash = {:016x}\n", OutcomeHash(scene, tide::HasSettings() ? &tide::Settings() : nullptr));
     } else if (c.verb == "quit") {
         quit_ = true;
     }

@@ -1,8 +1,6 @@
 // raft-diver: the game's one binary. By default the desktop player (a window); with --headless the
 // fixed-rate runner with an optional script, which renders offscreen when asked (--render,
 // --screenshot). Without --scene it plays the game's own scene, scenes/game.json.
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
@@ -182,12 +180,13 @@ bool LoadScene(const Options& options, tide::Engine& engine) {
     return loaded.ok();
 }
 
+raft::app::RecordedRun ThisRun(const Options& options, glm::ivec2 size, int fps) {
+    return {raft::app::BuildId(), options.seed, size.x, size.y, fps, options.scene};
+}
+
 void WriteRecording(const Options& options, tide::Engine& engine, const raft::app::InputRecorder& recorder) {
-    const glm::ivec2 size = engine.screenSize();
-    const std::string header = fmt::format(
-        "# A play recorded by the desktop player; replay it with\n"
-        "#   raft-diver --headless --seed {} --size {}x{} --fps 60 --scene {} --script {}",
-        options.seed, size.x, size.y, options.scene, options.record);
+    // The recording played at a fixed 60 frames a second, at the size the window drew at.
+    const std::string header = raft::app::RecordingHeader(ThisRun(options, engine.screenSize(), 60), options.record);
     std::ofstream out(options.record, std::ios::trunc);
     out << recorder.Script(header);
     out.close();
@@ -252,6 +251,12 @@ int main(int argc, char** argv) {
         if (!script.ok()) {
             std::fprintf(stderr, "%s\n", script.error.c_str());
             return 2;
+        }
+        // A recorded play replays alike only with what it was recorded with: say where this run differs.
+        if (const auto recorded = raft::app::ReadRecordingHeader(text)) {
+            const auto now = ThisRun(options, {options.width, options.height}, static_cast<int>(options.fps));
+            for (const std::string& why : raft::app::ReplayDifferences(*recorded, now))
+                std::fprintf(stderr, "raft-diver: warning: replaying %s: %s\n", options.script.c_str(), why.c_str());
         }
     }
 

@@ -4,25 +4,12 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/gl/SdlInput.h"
+#include "support/SdlEvents.h"
 
 namespace tide {
 namespace {
 
-SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.which = which;
-    } else {
-        e.button.x = x;
-        e.button.y = y;
-        e.button.which = which;
-        e.button.button = button;
-    }
-    return e;
-}
+using test::Mouse;
 
 SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     SDL_Event e{};

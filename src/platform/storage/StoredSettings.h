@@ -51,6 +51,7 @@ public:
     StoredSettings& operator=(const StoredSettings&) = delete;
 
     bool HasKey(std::string_view key) const;
+    const SettingMap& values() const { return values_; }
     // The keys that start with `prefix`, in order.
     std::vector<std::string> KeysStartingWith(std::string_view prefix) const;
     void DeleteKey(std::string_view key);
