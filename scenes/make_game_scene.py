@@ -1066,8 +1066,8 @@ wire_icons(assets)
 # ---------------------------------------------------------------------------------------------
 # The inventory bars: the catch by kind under the counters, ordinary kinds in the first row and special
 # kinds in the second, each on a plate that grows with its cells (none while the row is empty), each cell
-# the kind's icon on a light tile with its count. A canvas of their own, drawn over the HUD; nothing in
-# it takes touches, so the joystick works under the bars too.
+# the kind's icon on a light tile with its count. A canvas of their own, drawn under the HUD (whose panels
+# cover the bars); nothing in it takes touches, so the joystick works under the bars too.
 
 BAR_TOP = 222          # from the top of the canvas to the first row: clear of the counters and a notch
 BAR_MARGIN = 40        # from the canvas's sides, as the counters
@@ -1103,7 +1103,7 @@ def inventory_bars():
                            "padding": {"left": BAR_PAD, "right": BAR_PAD, "top": BAR_PAD, "bottom": BAR_PAD}},
                           {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize",
                            "verticalFit": "PreferredSize"}])
-    return obj("InventoryBars", [{"type": "Canvas", "sortOrder": 1}, {"type": "RectTransform"},
+    return obj("InventoryBars", [{"type": "Canvas", "sortOrder": -1}, {"type": "RectTransform"},
                                  {"type": "InventoryUI", "inventoryBar": "@/InventoryBars/Ordinary",
                                   "specialInventoryBar": "@/InventoryBars/Special",
                                   "itemUIPrefab": "@template:InventoryCell"}],
