@@ -62,16 +62,6 @@ MainManager::Upgrades& MainManager::Track(int index, const char* name) {
 
 namespace {
 
-// The track's next price, or "MAX" at its last level.
-std::string TrackLabel(const MainManager::Upgrades& t, int level, const std::string& owner, const char* name) {
-    const int levels = static_cast<int>(t.isUsed.size());
-    if (level == levels) return "MAX";
-    if (level < 0 || level >= static_cast<int>(t.levelPrice.size()))
-        throw tide::ContentError(fmt::format("{}: the {} track has no price for level {} (levelPrice has {})", owner,
-                                             name, level, t.levelPrice.size()));
-    return std::to_string(t.levelPrice[static_cast<std::size_t>(level)]);
-}
-
 void MarkUsed(MainManager::Upgrades& t, int level) {
     for (int i = 0; i < level && i < static_cast<int>(t.isUsed.size()); ++i) t.isUsed[static_cast<std::size_t>(i)] = true;
 }
@@ -95,9 +85,18 @@ void MainManager::UpdateUpgradeUI() {
         currentUnlockedDrill = i;
     }
     MarkUsed(speed, speedUpLevel);
-    fishCapUpTxt->text = TrackLabel(fish, fishUpLevel, DebugName(), "fish-capacity");
-    drillUpTxt->text = TrackLabel(drill, drillUpLevel, DebugName(), "drill");
-    speedUpTxt->text = TrackLabel(speed, speedUpLevel, DebugName(), "speed");
+    fishCapUpTxt->text = PriceLabel(0);
+    drillUpTxt->text = PriceLabel(1);
+    speedUpTxt->text = PriceLabel(2);
+}
+
+std::string MainManager::PriceLabel(int track) {
+    const Upgrades& t = allUpgrades[static_cast<std::size_t>(track)];
+    const int level = track == 0 ? fishUpLevel : track == 1 ? drillUpLevel : speedUpLevel;
+    if (level == static_cast<int>(t.isUsed.size())) return "MAX";
+    // Without a price (reported by NextPrice) the level is not for sale: no number to show.
+    int price = 0;
+    return NextPrice(track, price) ? std::to_string(price) : "";
 }
 
 namespace {
@@ -115,8 +114,9 @@ bool MainManager::NextPrice(int index, int& price) {
     if (level < 0 || level >= static_cast<int>(t.isUsed.size())) return false;
     if (level >= static_cast<int>(t.levelPrice.size())) {
         if (!reportedPrices_[index])
-            tide::Log::Error("{}: the {} track has {} levels but levelPrice has {} prices; level {} cannot be sold",
-                             DebugName(), kTrackNames[index], t.isUsed.size(), t.levelPrice.size(), level);
+            tide::Log::Error("{}: the {} track has no price for level {} (levelPrice has {} for {} levels); it is not "
+                             "for sale",
+                             DebugName(), kTrackNames[index], level, t.levelPrice.size(), t.isUsed.size());
         reportedPrices_[index] = true;
         return false;
     }

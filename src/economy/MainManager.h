@@ -150,6 +150,8 @@ protected:
     // Rebuilds capacity, track flags and drill flags from the three levels, and the track labels.
     void UpdateUpgradeUI();
     Upgrades& Track(int index, const char* name);
+    // A track's label: its next price, or "MAX" at its last level.
+    std::string PriceLabel(int track);
     int RestoredLevel(SaveManager::SavedEntityData& data, const char* key, std::size_t track) const;
 
 private:
