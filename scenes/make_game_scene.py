@@ -403,6 +403,151 @@ player = obj("Player", [
 ], position=(0.0, DECK + 0.02, 0.2))
 
 # ---------------------------------------------------------------------------------------------
+# Drilling: each barrier between two layers is a drilling area of rock boxes. The drill opens a box
+# into its broken copy, two rock cells that block the way until the drill breaks them.
+
+BARRIERS = [          # per drilling area: centre y, stone colours, the tool's colours (bit, collar)
+    {"y": -13.0, "stone": ("#8c7a66", "#7d6b58"), "crack": "#4a3c30", "tool": ("#c9d2dc", "#5a6270")},
+    {"y": -25.0, "stone": ("#5d6274", "#4f5466"), "crack": "#2a2d3c", "tool": ("#ffd24a", "#8a5a20")},
+]
+ROCK_BOXES = 9        # boxes across a barrier, wall to wall
+ROCK_SPAN = 27.0
+ROCK_HEIGHT = 2.0
+ROCK_DEPTH = 2.0      # of the 3D colliders the drill touches
+ROCK_REACH = 1.2      # the 2D rock reaches this far above and below the stone: the hull stops at the stone
+ROCK_TAG = "Rock"     # on every box and cell
+ROCK_BACK = 0.9       # the stones sit this far behind the submarine's plane: the drill shows in front of them
+BURST_COLORS = [      # per depth layer: the rock burst, start and end of a particle's life
+    ("#c9ab84", "#7d6446"), ("#a3acc2", "#5a6278"), ("#8e7fb0", "#3e3458"),
+]
+
+
+def rock_colliders(width):
+    return [{"type": "BoxCollider", "size": [width, ROCK_HEIGHT, ROCK_DEPTH]},
+            {"type": "BoxCollider2D", "size": [width, ROCK_HEIGHT + 2 * ROCK_REACH]}]
+
+
+def rock_box(area, i):
+    width = ROCK_SPAN / ROCK_BOXES
+    a, b = BARRIERS[area]["stone"]
+    x = -ROCK_SPAN / 2 + width * (i + 0.5)
+    return obj("drilling", rock_colliders(width), [
+        part("Stone", "Sphere", a if i % 2 else b, (0, 0.05 * (i % 3), ROCK_BACK), (width * 1.12, ROCK_HEIGHT * 1.2, 2.6)),
+        part("Boulder", "Sphere", b if i % 2 else a, (width * (0.22 if i % 2 else -0.22), 0.55, ROCK_BACK - 0.45),
+             (width * 0.5, 0.9, 1.0)),
+        part("Pebble", "Sphere", b, (width * (-0.3 if i % 2 else 0.3), -0.6, ROCK_BACK - 0.7), (0.7, 0.55, 0.6)),
+    ], position=(x, 0, 0), tag=ROCK_TAG)
+
+
+def rock_parts(area):
+    """The broken box: two cells, each with a crack across it."""
+    width = ROCK_SPAN / ROCK_BOXES / 2
+    a, b = BARRIERS[area]["stone"]
+    cells = []
+    for i, side in enumerate((-1, 1)):
+        cells.append(obj("cell", rock_colliders(width), [
+            part("Stone", "Sphere", a if i else b, (0, 0, ROCK_BACK), (width * 1.15, ROCK_HEIGHT * 1.15, 2.4)),
+            part("Crack", "Box", BARRIERS[area]["crack"], (0, 0.1, ROCK_BACK - 1.13), (0.09, ROCK_HEIGHT * 0.8, 0.05),
+                 rotation=(0, 0, 18 * side)),
+            part("Chip", "Sphere", b if i else a, (width * 0.2 * side, 0.6, ROCK_BACK - 0.6), (0.6, 0.5, 0.6)),
+        ], position=(side * width / 2, 0, 0), tag=ROCK_TAG))
+    return obj("RockParts%d" % area, None, cells)
+
+
+def barrier(area):
+    """A drilling area: its volume reaches past the rocks, so the drill is in it before it touches one."""
+    y = BARRIERS[area]["y"]
+    return obj("Barrier%d" % area, None, [
+        obj("drillingArea", [{"type": "BoxCollider", "isTrigger": True,
+                              "size": [ROCK_SPAN, ROCK_HEIGHT + 2 * ROCK_REACH + 2.2, 4]},
+                             {"type": "ItemNumber", "itemNumber": area}]),
+        # The rock's saved entity keeps which boxes are open; its id is the one saves already use.
+        obj("Rocks", [{"type": "SavedEntityImplementation", "id": "rocks-%d" % (area + 1)}, {"type": "RockSave"}],
+            [rock_box(area, i) for i in range(ROCK_BOXES)]),
+    ], position=(0, y, SUB_Z))
+
+
+def fish_areas():
+    """One volume a layer, from the bottom of the barrier above (or the surface) to the next one."""
+    tops = [1.0] + [b["y"] - ROCK_HEIGHT / 2 - 0.5 for b in BARRIERS]
+    bottoms = tops[1:] + [-38.0]
+    return obj("FishAreas", None, [
+        obj("fishArea", [{"type": "BoxCollider", "isTrigger": True, "size": [ROCK_SPAN, top - bottom, 4]},
+                         {"type": "ItemNumber", "itemNumber": i}], position=(0, (top + bottom) / 2, SUB_Z))
+        for i, (top, bottom) in enumerate(zip(tops, bottoms))])
+
+
+def rocks_vfx():
+    """The burst where a cell breaks: chunks thrown out and falling, and a cloud of grit. The drill manager
+    colours both for the layer."""
+    return obj("RocksVfx", None, [
+        particles("Chunks", (0, 0, 0), [1, 1, 1, 1], 0, 4.5, 0.9, 0.3, radius=0.7, gravity=1.1, looping=False,
+                  bursts=[(0, 22)]),
+        particles("Grit", (0, 0, -0.4), [1, 1, 1, 0.7], 0, 1.4, 1.1, 0.55, radius=0.9, looping=False,
+                  bursts=[(0, 30)]),
+    ], position=(0, BARRIERS[0]["y"], SUB_Z), active=False)
+
+
+def burst_gradient(start, end):
+    return {"colorKeys": [{"color": start, "time": 0}, {"color": end, "time": 1}],
+            "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 1, "time": 0.55}, {"alpha": 0, "time": 1}]}
+
+
+def drill_tool(area):
+    """The tool at the nose, one per drilling area: a fluted bit that slides out of the hull and spins."""
+    bit, collar = BARRIERS[area]["tool"]
+    flutes = [part("Flute%d" % k, "Box", collar, (0.16 * math.cos(a), 0.16 * math.sin(a), 0.1),
+                   (0.06, 0.09, 0.72), rotation=(0, 0, math.degrees(a) + 30))
+              for k, a in enumerate(i * 2 * math.pi / 3 for i in range(3))]
+    head = obj("Head", None, [part("Cone", "Cone", bit, (0, 0, 0.2), (0.62, 1.1, 0.62), rotation=(90, 0, 0),
+                                   emission="#202020")] + flutes)
+    return obj("DrillTool%d" % area, [{"type": "Animator", "controller": "@asset:DrillTool"}], [
+        obj("Bit", None, [part("Collar", "Cylinder", collar, (0, 0, -0.28), (0.62, 0.14, 0.62), rotation=(90, 0, 0)),
+                          head], position=(0, 0, DRILL_IN)),
+    ], position=(0, -0.1, 1.15), active=False)
+
+
+DRILL_IN, DRILL_OUT = -0.55, 0.5   # the bit's slide along the nose
+assets["DrillOut"] = clip(0.3, [("Bit", "LocalPosition", [(0, [0, 0, DRILL_IN]), (0.3, [0, 0, DRILL_OUT])]),
+                               spin("Bit/Head", 2, 0.3)], loop=False)
+assets["DrillSpin"] = clip(0.3, [("Bit", "LocalPosition", [(0, [0, 0, DRILL_OUT])]), spin("Bit/Head", 2, 0.3)])
+assets["DrillIn"] = clip(0.4, [("Bit", "LocalPosition", [(0, [0, 0, DRILL_OUT]), (0.4, [0, 0, DRILL_IN])])],
+                         loop=False)
+assets["DrillTool"] = {
+    "type": "AnimatorController",
+    "parameters": [param("Show", "Bool"), param("Hide", "Bool")],
+    "states": [{"name": "Out", "clip": "@asset:DrillOut"}, {"name": "Spin", "clip": "@asset:DrillSpin"},
+               {"name": "In", "clip": "@asset:DrillIn"}],
+    "defaultState": "Out",
+    "transitions": [
+        transition("Out", "Spin", [], 0.05, exit_time=1),
+        transition("Out", "In", [cond("Hide")], 0.1),
+        transition("Spin", "In", [cond("Hide")], 0.1),
+        transition("In", "Out", [cond("Show"), cond("Hide", "IfNot")], 0.1),
+    ],
+}
+for area in range(len(BARRIERS)):
+    templates["RockParts%d" % area] = rock_parts(area)
+
+
+def drill_manager():
+    return obj("Drill", [{
+        "type": "DrillManager", "drillingPartsZPosition": SUB_Z, "currentDrillSpeed": 1,
+        "drillingBoxParts": ["@template:RockParts%d" % a for a in range(len(BARRIERS))],
+        "drillObject": ["@/Submarine/Body/DrillTool%d" % a for a in range(len(BARRIERS))],
+        "rocksVfx": "@/Sea/RocksVfx",
+        "rocksVfxSystem": ["@/Sea/RocksVfx/Chunks:ParticleSystem", "@/Sea/RocksVfx/Grit:ParticleSystem"],
+        "colors": [burst_gradient(a, b) for a, b in BURST_COLORS],
+    }])
+
+
+def drill_volume():
+    """The drill's reach at the nose: wide enough that what it breaks under the hull lets the hull through."""
+    return obj("Drill", [{"type": "SphereCollider", "isTrigger": True, "radius": 1.4}, {"type": "DrillingLogic"}],
+               position=(0, -0.1, 1.6))
+
+
+# ---------------------------------------------------------------------------------------------
 # The submarine.
 
 KINDS = len(FISH) + 1   # every kind in the scene, the onboarding fish included: one tail per count
@@ -432,7 +577,7 @@ sub_body = obj("Body", None, [
               angle=15, rotation=(-90, 0, 0), active=False),
     obj("Tails", None, [tail(k) for k in range(1, KINDS + 1)], position=(0, -0.15, -1.2)),
     part("Lamp", "Sphere", "#fff7c8", (0, -0.1, 1.55), 0.22, emission="#b0a060"),
-], rotation=(0, 90, 0))
+] + [drill_tool(a) for a in range(len(BARRIERS))] + [drill_volume()], rotation=(0, 90, 0))
 
 submarine = obj("Submarine", [
     {"type": "Rigidbody2D", "gravityScale": 0, "freezeRotation": True, "simulated": False, "mass": 2},
@@ -469,20 +614,6 @@ def wall2d(name, centre, size, visible_color=None, visible_depth=3.0):
         comps.append(mesh("Box", visible_color))
         return obj(name, comps, position=(centre[0], centre[1], SUB_Z), scale=(size[0], size[1], visible_depth))
     return obj(name, comps, position=(centre[0], centre[1], SUB_Z))
-
-
-def rock_barrier(index, y):
-    cells = []
-    n = 9
-    width = 26.0 / n
-    for i in range(n):
-        x = -13 + width * (i + 0.5)
-        cells.append(obj("Cell%d" % i, [{"type": "BoxCollider2D", "size": [width, 2.0]}], [
-            part("Stone", "Sphere", "#5f636d" if i % 2 else "#6f737d", (0, 0.1 * (i % 3), 0),
-                 (width * (1.1 + 0.08 * (i % 3)), 2.3 + 0.25 * (i % 2), 3.0)),
-        ], position=(x, 0, 0)))
-    return obj("Rocks%d" % index, [{"type": "SavedEntityImplementation", "id": "rocks-%d" % index},
-                                   {"type": "RockSave"}], cells, position=(0, y, SUB_Z))
 
 
 layers = []
@@ -547,8 +678,10 @@ sea = obj("Sea", [
     obj("Seabed", None, weed + corals + [
         part("Sand", "Box", "#9c8f6e", (0, -12.0, SUB_Z + 2.5), (28, 0.5, 4)),
     ]),
-    rock_barrier(1, -13.0),
-    rock_barrier(2, -25.0),
+    barrier(0),
+    barrier(1),
+    fish_areas(),
+    rocks_vfx(),
     particles("RisingBubbles", (0, -10, SUB_Z + 1.5), [0.85, 0.95, 1.0, 0.6], 6, 0.8, 6, 0.12, radius=8, gravity=-0.05),
 ])
 
@@ -654,6 +787,7 @@ managers = obj("Managers", None, [
          "submarineWorkTriggerName": "isWorking", "waterSplashVfx": "@/Sea/Splash", "fishCatcher": "@/Submarine/Catcher"},
     ]),
     obj("Inventory", [{"type": "InventorySystem"}]),
+    drill_manager(),
     obj("Stack", [
         {"type": "StackManager", "tails": ["@/Submarine/Body/Tails/Tail%d:TailChain" % k for k in range(1, KINDS + 1)],
          "bubble": "@template:Bubble", "bubbleOnPlayer": "@template:BubbleOnPlayer",
