@@ -24,6 +24,10 @@
 #include "platform/render/gl/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Scene.h"
+#include "core/GameStateManager.h"
+#include "fish/FishManager.h"
+#include "inventory/InventorySystem.h"
+#include "inventory/ItemObject.h"
 
 namespace {
 
@@ -116,6 +120,56 @@ void RenderGameScene(benchmark::State& state) {
     engine.Quit();
 }
 BENCHMARK(RenderGameScene)->Unit(benchmark::kMicrosecond);
+
+// The busiest view of the game: under water with the first layer stocked, a hold of ten on the tail
+// (every kind of the layer), the bubbles and the turbo's particles, drawn frame after frame.
+void RenderUnderwaterBusy(benchmark::State& state) {
+    tide::Log::SetConsoleLevel(tide::LogLevel::Error);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto window = tide::Window::Open({"bench", 64, 64, true, false}, error);
+    if (!window) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    bench::GameScene game;
+    tide::Engine& engine = game.engine;
+    engine.SetScreenSize({540, 960});
+    tide::GlRenderer renderer(engine);
+    if (const std::string error = game.Load(); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    game.driver.RunFrames(5);
+    raft::GameStateManager::Instance->Underwater();
+    game.driver.RunSeconds(3);
+    raft::FishManager::Instance->Createfish(0);
+    game.driver.RunSeconds(10);
+    // Ten fish of the layer's kinds into the hold: the tail grows one bubble per kind.
+    tide::SceneObject* fish = engine.scene().Find("/Sea/Layers/Layer0/Fish");
+    int added = 0;
+    for (int round = 0; fish && round < 10 && added < 10; ++round)
+        for (int i = 0; i < fish->transform.childCount() && added < 10; ++i)
+            if (auto* item = fish->transform.GetChild(i).sceneObject().GetComponent<raft::ItemObject>()) {
+                raft::InventorySystem::Instance->Add(item->itemAsset);
+                ++added;
+            }
+    if (tide::SceneObject* turbo = engine.scene().Find("/Submarine/Body/TurboLeft")) turbo->SetActive(true);
+    for (int i = 0; i < 60; ++i) {
+        game.driver.RunFrames(1);
+        renderer.Render();
+    }
+    for (auto _ : state) {
+        game.driver.RunFrames(1);
+        renderer.Render();
+    }
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["meshes"] = renderer.stats().meshes;
+    state.counters["particles"] = renderer.stats().particles;
+    state.counters["fish"] = fish ? static_cast<double>(fish->transform.childCount()) : 0;
+    engine.Quit();
+}
+BENCHMARK(RenderUnderwaterBusy)->Unit(benchmark::kMicrosecond);
 
 // The least any renderer does: each fish's world matrix times each of its parts, into one array.
 void PlainInstanceLoop(benchmark::State& state) {
