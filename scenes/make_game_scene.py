@@ -185,7 +185,8 @@ def fish_template(name, asset, color, size, emission, style, special, price, tag
     components = [{"type": "ItemObject", "itemAsset": "@asset:" + asset, "price": price, "isSpecial": special},
                   {"type": "BoxCollider", "size": [sx * 0.6, sy * 0.7, sz]}]
     if onboarding:
-        components.append({"type": "OnBoardFish"})
+        # It starts in front of where the first dive ends, so the player sees it at once.
+        components.append({"type": "OnBoardFish", "placeInView": True, "showAt": [3.2, -6.6, SUB_Z]})
     # The swimmer moves a fish only while the camera sees it: the body's bounds say where it is.
     body = obj("Body", [{"type": "SkinnedMeshRenderer", "localBounds": {"center": [0, 0, 0],
                                                                         "size": [sx, sy, sz * 1.2]}}],
@@ -1086,6 +1087,64 @@ def dress_hud():
     components_of(knob, "Image")[0]["color"] = [1, 1, 1, 0.7]
 
 
+# Under water: the view of the submarine, and the scenery that hides the world's edges.
+UNDERWATER_VIEW = {"offset": (0.0, 0.9, -14.5), "aim": (0.0, -1.1, 0.0), "fov": 58}
+FLOORS = [-11.75, -23.85, -37.0]   # the top of each layer's floor: where its fish cast their shadows
+ROCK = ["#5d6f86", "#4f5f78", "#6a7b92"]
+FISH_SCALE = 1.25                  # fish read bigger than their tables say, on a phone
+
+
+def rock(name, x, y, z, size, color):
+    return part(name, "Sphere", color, (x, y, z), size)
+
+
+def dress_underwater():
+    cam = find(submarine, "UnderwaterCamera")
+    eye, aim = UNDERWATER_VIEW["offset"], UNDERWATER_VIEW["aim"]
+    cam["position"] = list(eye)
+    cam["rotation"] = [round(v, 2) for v in look_at(eye, aim)]
+    cam["components"][0]["fieldOfView"] = UNDERWATER_VIEW["fov"]
+    # The world's edges: colliders stay, the slabs go; stacks of rock stand where they were.
+    walls = find(sea, "Walls")
+    for w in walls["children"]:
+        w["components"] = [c for c in w["components"] if c["type"] != "MeshRenderer"]
+        w.pop("scale", None)
+    edges = []
+    for side in (-1, 1):
+        for i in range(14):
+            y = -1.5 - i * 2.7
+            size = (3.2 + 0.6 * (i % 3), 3.0 + 0.4 * (i % 2), 3.5)
+            edges.append(rock("Edge%d" % (i if side < 0 else 100 + i), side * (13.6 + 0.5 * (i % 2)), y,
+                              SUB_Z + 0.5 * (i % 3), size, ROCK[i % 3]))
+    sea["children"].append(obj("Edges", None, edges))
+    # Scenery in layers: a far row of rocks and weed behind the floor, a near row of pebbles.
+    seabed = find(sea, "Seabed")
+    for n, floor in enumerate(FLOORS):
+        for i, x in enumerate(range(-12, 13, 3)):
+            seabed["children"].append(rock("Far%d_%d" % (n, i), x + 0.7 * (i % 2), floor - 0.1, SUB_Z + 3.2 + 0.4 * (i % 3),
+                                           (2.4 + 0.5 * (i % 3), 1.6 + 0.6 * (i % 2), 1.8), ROCK[(i + n) % 3]))
+        for i, x in enumerate((-10.5, -6.8, -3.3, 1.7, 5.2, 9.4)):
+            h = 1.2 + 0.6 * (i % 3)
+            seabed["children"].append(part("Kelp%d_%d" % (n, i), "Cone", "#2fae6a" if i % 2 else "#4fcf7a",
+                                           (x, floor + h / 2, SUB_Z + 2.2), (0.35, h, 0.35)))
+        if n > 0:
+            seabed["children"].append(part("Sand%d" % n, "Box", "#c9ae74", (0, floor - 0.25, SUB_Z + 2.5), (28, 0.5, 4)))
+    find(seabed, "Sand")["components"][0]["color"] = "#e6c98a"
+    # Light from the surface: pale shafts that fade into the water, and motes drifting in them.
+    rays = [part("Ray%d" % i, "Box", [1.0, 0.98, 0.85, 0.07], (x, -6.5, SUB_Z + 2.5), (w, 15, 0.05),
+                 rotation=(0, 0, a), emission="#506070")
+            for i, (x, w, a) in enumerate(((-8, 1.2, 12), (-3.5, 2.0, 16), (1.5, 0.9, 10), (5.5, 1.6, 14), (10, 1.1, 18)))]
+    sea["children"].append(obj("LightRays", None, rays))
+    sea["children"].append(particles("Motes", (0, -8, SUB_Z + 1.0), [0.9, 0.97, 1.0, 0.5], 5, 0.12, 9, 0.07, radius=10,
+                                     gravity=-0.01))
+    # Fish: bigger, and each casts a shadow on its own layer's floor.
+    for name, layer, *_ in FISH + [(STARTER[0], 0)]:
+        t = templates[name]
+        body = find(t, "Body")
+        body["scale"] = [FISH_SCALE] * 3
+        shadow(t, FLOORS[layer], 0.5, 0.3, 3.0)
+
+
 CATCH_VOLUME = [3.0, 1.4, 2.0]  # the catch covers the hull as drawn (2.8 long, 1.1 high), both ways it faces
 
 
@@ -1113,6 +1172,7 @@ dress_cameras()
 dress_submarine()
 dress_hud()
 dress_catch()
+dress_underwater()
 
 # ---------------------------------------------------------------------------------------------
 # Icons: every kind of fish shows its icon in the inventory bars. The icons are rendered from the fish
