@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "analytics/VantreEventCall.h"
 #include "core/Saturating.h"
 #include "fish/FishManager.h"
 #include "platform/log/Log.h"
@@ -176,6 +177,8 @@ void MainManager::UpgradeDrill() {
     drillUpLevel += 1;
     UpdateUpgradeUI();
     UpdateMoneyUI();
+    if (VantreEventCall* analytics = VantreEventCall::Instance())
+        analytics->LevelReached(fmt::format("Layer {}", drillUpLevel));
 }
 
 void MainManager::UpgradeSpeed() {
