@@ -137,7 +137,7 @@ TEST_F(UiButtonTest, WiringMistakesAreReportedOnWakeAndOnClick) {
         {R"("onClickTarget": "@/Hud/Shop:UiShop", "onClickOperation": "Buyy")",
          "/Hud/Shop:UiShop has no operation 'Buyy'; operations it has without arguments: Buy, Fail"},
         {R"("onClickTarget": "@/Hud/Shop:UiShop", "onClickOperation": "BuyMany")",
-         "operation 'BuyMany' of /Hud/Shop:UiShop takes arguments; a click passes none; operations it has without "
+         "operation 'BuyMany' of /Hud/Shop:UiShop takes arguments; none are passed; operations it has without "
          "arguments: Buy, Fail"},
         {R"("onClickOperation": "Buy")", "onClickOperation 'Buy' has no onClickTarget"},
         {R"("onClickTarget": "@/Hud/Shop:UiShop")",

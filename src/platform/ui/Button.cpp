@@ -4,42 +4,14 @@
 
 #include "platform/log/Log.h"
 #include "platform/scene/Guard.h"
+#include "platform/scene/Operation.h"
 #include "platform/scene/TypeInfo.h"
 #include "platform/ui/Image.h"
 
 namespace tide {
 
-namespace {
-
-std::string OperationNames(const TypeInfo& type) {
-    std::string out;
-    for (const auto& m : type.methods)
-        if (m.call && m.arity == 0) out += (out.empty() ? "" : ", ") + m.name;
-    return out.empty() ? "(none)" : out;
-}
-
-}  // namespace
-
 const MethodInfo* Button::Operation(std::string& problem) const {
-    Component* target = onClickTarget.get();
-    if (onClickOperation.empty()) {
-        if (target) problem = fmt::format("onClickTarget {} is set but onClickOperation is empty", target->DebugName());
-        return nullptr;
-    }
-    if (!target) {
-        problem = onClickTarget.WasSet() ? fmt::format("onClickTarget of '{}' is gone (destroyed)", onClickOperation)
-                                         : fmt::format("onClickOperation '{}' has no onClickTarget", onClickOperation);
-        return nullptr;
-    }
-    const MethodInfo* m = target->type().FindMethod(onClickOperation);
-    if (m && m->call && m->arity == 0) return m;
-    const std::string what = !m         ? fmt::format("{} has no operation '{}'", target->DebugName(), onClickOperation)
-                             : !m->call ? fmt::format("'{}' of {} is a routine; a click calls an operation",
-                                                      onClickOperation, target->DebugName())
-                                        : fmt::format("operation '{}' of {} takes arguments; a click passes none",
-                                                      onClickOperation, target->DebugName());
-    problem = what + "; operations it has without arguments: " + OperationNames(target->type());
-    return nullptr;
+    return FindOperation(onClickTarget, onClickOperation, "onClickTarget", "onClickOperation", problem);
 }
 
 void Button::Awake() {

@@ -1,0 +1,30 @@
+#include "economy/AquariumMoney.h"
+
+#include "core/Saturating.h"
+#include "platform/scene/TypeBuilder.h"
+
+namespace raft {
+
+namespace {
+constexpr float kFirstBuildAfter = 10;  // seconds from creation to the first build
+}
+
+void AquariumMoney::Awake() {
+    if (!Instance.Register(*this)) return;
+    CallRepeating("CollectMoney", kFirstBuildAfter, collectMoneyIn);
+}
+
+void AquariumMoney::CollectMoney() {
+    if (fishesInAquarium.empty()) return;
+    int sum = 0;
+    for (int m : moneyAmounts) sum = SaturatingAdd(sum, m);
+    amount_ = moneyAmounts.empty() ? 1 : sum;
+    // The bound is read afresh at every step, as the list may change meanwhile.
+    for (long long i = 0; i < static_cast<long long>(amount_) * static_cast<long long>(fishesInAquarium.size()); ++i)
+        AddModel(static_cast<int>(i));
+    EndBuild();
+}
+
+TIDE_COMPONENT(AquariumMoney)
+
+}  // namespace raft

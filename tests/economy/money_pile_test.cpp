@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "core/TriggerCall.h"
+#include "economy/AquariumMoney.h"
+#include "economy/CreateMoney.h"
+#include "economy/economy_fixture.h"
+#include "platform/physics/BoxCollider.h"
+#include "support/EngineFixture.h"
+
+namespace raft::test {
+namespace {
+
+class MoneyPileTest : public tide::test::EngineTest {
+protected:
+    EconomyRig rig{scene()};
+    tide::SceneObject& spot = scene().CreateObject("Spot");
+    tide::SceneObject& sparkle = scene().CreateObject("Sparkle");
+
+    template <class Pile>
+    Pile& Make(bool active = true) {
+        tide::SceneObject& o = scene().CreateObject("Pile");
+        o.SetActive(active);
+        auto model = tide::Template::Create(scene(), "Cash");
+        model->root().transform.SetLocalScale({1, 1, 0.4f});
+        Pile& p = o.AddComponent<Pile>();
+        p.moneyPrefab = tide::TemplateRef(model);
+        p.placeOnObject = &spot;
+        p.startingYPosition = 1;
+        p.sparcleVfx = &sparkle;
+        p.player = rig.player;
+        p.characterControllerMover = tide::Ref<CharacterControllerMover>(rig.walker);
+        return p;
+    }
+    void SetUp() override {
+        spot.transform.SetPosition({2, 0.3f, 1});
+        sparkle.SetActive(false);
+        Frames(1);
+    }
+};
+
+TEST_F(MoneyPileTest, BuildsStackWithoutGapsAndAPayOutPaysAtOnceThenFliesTheModelsIn) {
+    auto& pile = Make<CreateMoney>();
+    pile.amount = 3;
+    pile.testCreate = true;
+    Frames(1);
+    pile.CreateMoneyModels();
+    ASSERT_EQ(pile.transforms.size(), 6u);
+    const char* names[] = {"coin_0", "coin_1", "coin_2", "coin_0", "coin_1", "coin_2"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const tide::SceneObject& m = *pile.transforms[i];
+        EXPECT_EQ(m.name, names[i]);
+        EXPECT_EQ(m.transform.parent(), &spot.transform);
+        EXPECT_NEAR(m.transform.position().y, 1 + 0.2f * static_cast<float>(i + 1), 1e-5f) << "no gap, " << i;
+        EXPECT_NEAR(m.transform.position().x, 2, 1e-5f);
+    }
+    EXPECT_EQ(pile.createdMoneyCount, 6);
+    EXPECT_FALSE(pile.restored);
+
+    pile.AddMoneyToUI();
+    EXPECT_EQ(rig.main->money, 6) << "the whole worth at once";
+    EXPECT_EQ(rig.main->moneyText->text, "6");
+    EXPECT_FALSE(rig.walker->movementActive);
+    EXPECT_TRUE(sparkle.activeSelf());
+    EXPECT_EQ(pile.transforms.back()->transform.parent(), &rig.player->transform) << "the top one flies first";
+    driver.RunSeconds(1);
+    pile.AddMoneyToUI();
+    EXPECT_EQ(rig.main->money, 12) << "paying again during the flight pays again";
+    driver.RunSeconds(1.9f);
+    EXPECT_FALSE(rig.walker->movementActive) << "stopped for about 3 s";
+    driver.RunSeconds(0.3f);
+    EXPECT_TRUE(rig.walker->movementActive);
+    EXPECT_FALSE(sparkle.activeSelf());
+    EXPECT_TRUE(pile.transforms.empty());
+    EXPECT_EQ(pile.createdMoneyCount, 0);
+    EXPECT_EQ(spot.transform.childCount() + rig.player->transform.childCount(), 2u) << "only Body and StackPoint";
+
+    pile.CreateMoneyModels();
+    EXPECT_NEAR(pile.transforms[0]->transform.position().y, 1.2f, 1e-5f) << "a new pile starts at the base";
+    pile.testDelete = true;  // in without paying
+    Frames(1);
+    driver.RunSeconds(2);
+    EXPECT_EQ(rig.main->money, 12);
+}
+
+TEST_F(MoneyPileTest, TheAquariumPileBuildsItsAmountForEachListedFishOnItsOwnSchedule) {
+    auto& pile = Make<AquariumMoney>(false);
+    pile.collectMoneyIn = 5;
+    pile.sceneObject().SetActive(true);  // created now: the first build in 10 s
+    driver.RunSeconds(10.5f);
+    EXPECT_TRUE(pile.transforms.empty()) << "no fish listed, nothing built";
+    EXPECT_TRUE(pile.restored);
+
+    pile.fishesInAquarium = {tide::Ref(&scene().CreateObject("A")), tide::Ref(&scene().CreateObject("B"))};
+    driver.RunSeconds(5);
+    EXPECT_EQ(pile.transforms.size(), 2u) << "one model a fish while moneyAmounts is empty";
+    EXPECT_EQ(pile.transforms[0]->name, "Cash") << "the template's own name";
+    pile.moneyAmounts = {2, 3};
+    driver.RunSeconds(5);
+    EXPECT_EQ(pile.transforms.size(), 12u);
+    EXPECT_EQ(pile.createdMoneyCount, 12);
+    EXPECT_NEAR(pile.transforms[11]->transform.position().y, 1 + 0.2f * 12, 1e-4f) << "on top of the pile";
+    pile.AddMoneyToUI();
+    EXPECT_EQ(rig.main->money, 12);
+    driver.RunSeconds(12 * 0.2f + 0.1f);
+    EXPECT_TRUE(pile.transforms.empty()) << "its models fly in too";
+    EXPECT_TRUE(rig.walker->movementActive);
+}
+
+TEST_F(MoneyPileTest, AVolumeCallsItsOperationWhenTheNamedColliderEnters) {
+    auto& pile = Make<CreateMoney>();
+    pile.amount = 2;
+    tide::SceneObject& volume = scene().CreateObject("PileVolume");
+    auto& call = volume.AddComponent<TriggerCall>();
+    call.otherName = "Player";
+    call.target = tide::Ref<tide::Component>(&pile);
+    call.operation = "CreateMoneyModels";
+    auto& stranger = scene().CreateObject("Fish").AddComponent<tide::BoxCollider>();
+    auto& walkerBody = scene().CreateObject("Player").AddComponent<tide::BoxCollider>();
+    call.OnTriggerEnter(stranger);
+    EXPECT_TRUE(pile.transforms.empty());
+    call.OnTriggerEnter(walkerBody);
+    EXPECT_EQ(pile.transforms.size(), 2u);
+
+    call.operation = "Pay";
+    call.Call();
+    EXPECT_EQ(log.Count(tide::LogLevel::Error, "has no operation 'Pay'; operations it has without arguments:"), 1);
+}
+
+}  // namespace
+}  // namespace raft::test
