@@ -4,7 +4,10 @@
 
 #include <charconv>
 
+#include "platform/anim/Animator.h"
 #include "platform/reflect/Fields.h"
+#include "platform/reflect/SceneLibrary.h"
+#include "platform/storage/UntrustedJson.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TypeInfo.h"
 
@@ -142,45 +145,133 @@ std::string SetObjectProperty(tide::SceneObject& o, const std::string& p, const 
     return {};
 }
 
-// "@/A/B" or "@/A/B:Type" as the reflection layer writes references; null when it names nothing.
+// "@/A/B", "@/A/B:Type" or "@asset:name" as the reflection layer writes references; null when it
+// names nothing.
 struct RefTarget {
     tide::SceneObject* object = nullptr;
     tide::Component* component = nullptr;
+    tide::Asset* asset = nullptr;
 };
 
 RefTarget FollowReference(tide::Scene& scene, const json& v) {
-    if (!v.is_string()) return {};
-    const std::string& text = v.get_ref<const std::string&>();
-    if (text.rfind("@/", 0) != 0) return {};
-    std::string_view path = std::string_view(text).substr(1);
-    const auto colon = path.find(':');
     RefTarget t;
+    if (!v.is_string()) return t;
+    const std::string_view text = v.get_ref<const std::string&>();
+    if (text.starts_with("@asset:")) {
+        t.asset = tide::LibraryOf(scene).FindAsset(text.substr(7)).get();
+        return t;
+    }
+    if (!text.starts_with("@/")) return t;
+    const std::string_view path = text.substr(1);
+    const auto colon = path.find(':');
     t.object = scene.Find(path.substr(0, colon));
     if (t.object && colon != std::string_view::npos) t.component = FindOnObject(*t.object, path.substr(colon + 1));
     return t;
 }
 
-// A field chain on a component; a reference in the chain continues on its target
-// ("moneyText.text" reads the text of the label that moneyText points at).
-template <class Leaf>
-auto OnComponentChain(tide::Scene& scene, tide::Component& c, const std::string& rest, Leaf&& leaf)
-    -> decltype(leaf(c, rest)) {
-    auto direct = leaf(c, rest);
-    if (direct.ok()) return direct;
-    for (std::size_t dot = rest.find('.'); dot != std::string::npos; dot = rest.find('.', dot + 1)) {
-        const tide::FieldResult head = tide::GetField(c, rest.substr(0, dot));
-        if (!head.ok()) continue;
-        const RefTarget t = FollowReference(scene, head.value);
-        const std::string tail = rest.substr(dot + 1);
-        if (t.component) return OnComponentChain(scene, *t.component, tail, leaf);
-        if (t.object) {
-            // "@/A/B" followed by "Type.field" or an object property.
-            const auto next = tail.find('.');
-            if (tide::Component* tc = FindOnObject(*t.object, tail.substr(0, next)); tc && next != std::string::npos)
-                return OnComponentChain(scene, *tc, tail.substr(next + 1), leaf);
-        }
+// Where an address lands after following its references: a field inside a component or an asset, an
+// object property, or an animator's parameter ("Animator.parameters.speed").
+struct Landing {
+    static Landing Error(std::string why) {
+        Landing l;
+        l.error = std::move(why);
+        return l;
     }
-    return direct;
+    tide::Component* component = nullptr;
+    tide::Asset* asset = nullptr;
+    tide::SceneObject* object = nullptr;
+    tide::Animator* animator = nullptr;
+    std::string field;
+    std::string error;
+};
+
+constexpr std::string_view kParameters = "parameters.";
+
+// One pass along the address: each field is read once, and a reference the address goes on past is
+// followed to its target ("moneyText.text" reads the text of the label that moneyText points at;
+// "raftLvl0.active" a property of the object raftLvl0 points at; "item.price" a field of a data asset).
+Landing Walk(tide::Scene& scene, RefTarget at, std::string_view rest) {
+    for (;;) {
+        if (auto* animator = dynamic_cast<tide::Animator*>(at.component); animator && rest.starts_with(kParameters))
+            return {nullptr, nullptr, nullptr, animator, std::string(rest.substr(kParameters.size())), {}};
+        if (at.component || at.asset) {
+            tide::FieldReach r = at.component ? tide::ReachField(*at.component, rest) : tide::ReachField(*at.asset, rest);
+            if (!r.ok()) return Landing::Error(std::move(r.error));
+            if (r.rest.empty()) return {at.component, at.asset, nullptr, nullptr, std::string(rest), {}};
+            const std::string_view field = rest.substr(0, rest.size() - r.rest.size() - 1);
+            rest = r.rest;
+            at = FollowReference(scene, r.value);
+            if (!at.object && !at.component && !at.asset)
+                return Landing::Error(fmt::format("{} is {}: there is nothing to follow to '{}'", field, r.value.dump(),
+                                             tide::UntrustedTextForLog(rest, 60)));
+            continue;
+        }
+        // On an object: "Type.field" of one of its components, or one of its properties.
+        const auto dot = rest.find('.');
+        if (tide::Component* c = FindOnObject(*at.object, rest.substr(0, dot)); c && dot != std::string_view::npos) {
+            at = {nullptr, c, nullptr};
+            rest = rest.substr(dot + 1);
+            continue;
+        }
+        return {nullptr, nullptr, at.object, nullptr, std::string(rest), {}};
+    }
+}
+
+AddressResult GetParameter(tide::Animator& a, std::string_view name) {
+    const tide::AnimatorController* controller = a.controller.get();
+    const int i = controller ? controller->FindParameter(name) : -1;
+    if (i < 0) return {{}, fmt::format("{} has no animation parameter '{}'", a.DebugName(), name)};
+    const std::string key(name);
+    switch (controller->parameters[static_cast<std::size_t>(i)].type) {
+        case tide::ParameterType::Float: return {a.GetFloat(key), {}};
+        case tide::ParameterType::Int: return {a.GetInt(key), {}};
+        case tide::ParameterType::Bool: return {a.GetBool(key), {}};
+        case tide::ParameterType::Trigger: return {a.GetTrigger(key), {}};
+    }
+    return {};
+}
+
+std::string SetParameter(tide::Animator& a, std::string_view name, const json& v) {
+    const tide::AnimatorController* controller = a.controller.get();
+    const int i = controller ? controller->FindParameter(name) : -1;
+    if (i < 0) return fmt::format("{} has no animation parameter '{}'", a.DebugName(), name);
+    const std::string key(name);
+    const tide::ParameterType type = controller->parameters[static_cast<std::size_t>(i)].type;
+    const bool number = v.is_number(), flag = v.is_boolean();
+    if (type == tide::ParameterType::Float && number) {
+        a.SetFloat(key, v.get<float>());
+    } else if (type == tide::ParameterType::Int && v.is_number_integer() && v.get<long long>() == v.get<int>()) {
+        a.SetInt(key, v.get<int>());
+    } else if (type == tide::ParameterType::Bool && flag) {
+        a.SetBool(key, v.get<bool>());
+    } else if (type == tide::ParameterType::Trigger && flag) {
+        v.get<bool>() ? a.SetTrigger(key) : a.ResetTrigger(key);
+    } else {
+        static constexpr const char* kTakes[] = {"a number", "a whole number", "true or false",
+                                                 "true (set) or false (reset)"};
+        return fmt::format("{}: parameter '{}' takes {}, not {}", a.DebugName(), name,
+                           kTakes[static_cast<int>(type)], v.dump());
+    }
+    return {};
+}
+
+constexpr std::string_view kAssetRoot = "@asset:";
+
+Landing Land(tide::Scene& scene, std::string_view address) {
+    // "@asset:tuna.price": a data asset of the scene by name.
+    if (address.starts_with(kAssetRoot)) {
+        const auto dot = address.find('.');
+        const std::string_view name = address.substr(kAssetRoot.size(), dot - kAssetRoot.size());
+        tide::Asset* asset = tide::LibraryOf(scene).FindAsset(name).get();
+        if (!asset) return Landing::Error(fmt::format("no data asset '{}' in the scene", tide::UntrustedTextForLog(name, 60)));
+        if (dot == std::string_view::npos) return Landing::Error(fmt::format("{} needs a field after the asset", name));
+        return Walk(scene, {nullptr, nullptr, asset}, address.substr(dot + 1));
+    }
+    Target t = Resolve(scene, address);
+    if (!t.error.empty()) return Landing::Error(std::move(t.error));
+    if (!t.component) return {nullptr, nullptr, t.object, nullptr, std::move(t.rest), {}};
+    if (t.rest.empty()) return Landing::Error(fmt::format("{} needs a field after the component", address));
+    return Walk(scene, {nullptr, t.component, nullptr}, t.rest);
 }
 
 }  // namespace
@@ -213,23 +304,20 @@ tide::SceneObject* FindObject(const tide::Scene& scene, std::string_view path) {
 }
 
 AddressResult GetAddress(tide::Scene& scene, std::string_view address) {
-    Target t = Resolve(scene, address);
-    if (!t.error.empty()) return {{}, t.error};
-    if (!t.component) return GetObjectProperty(*t.object, t.rest);
-    if (t.rest.empty()) return {{}, fmt::format("{} needs a field after the component", address)};
-    const tide::FieldResult r = OnComponentChain(scene, *t.component, t.rest, [](tide::Component& c, const std::string& a) {
-        return tide::GetField(c, a);
-    });
+    const Landing l = Land(scene, address);
+    if (!l.error.empty()) return {{}, l.error};
+    if (l.animator) return GetParameter(*l.animator, l.field);
+    if (l.object) return GetObjectProperty(*l.object, l.field);
+    const tide::FieldResult r = l.component ? tide::GetField(*l.component, l.field) : tide::GetField(*l.asset, l.field);
     return {r.value, r.error};
 }
 
 std::string SetAddress(tide::Scene& scene, std::string_view address, const json& value) {
-    Target t = Resolve(scene, address);
-    if (!t.error.empty()) return t.error;
-    if (!t.component) return SetObjectProperty(*t.object, t.rest, value);
-    if (t.rest.empty()) return fmt::format("{} needs a field after the component", address);
-    return OnComponentChain(scene, *t.component, t.rest,
-                            [&](tide::Component& c, const std::string& a) { return tide::SetField(c, a, value); })
+    const Landing l = Land(scene, address);
+    if (!l.error.empty()) return l.error;
+    if (l.animator) return SetParameter(*l.animator, l.field, value);
+    if (l.object) return SetObjectProperty(*l.object, l.field, value);
+    return (l.component ? tide::SetField(*l.component, l.field, value) : tide::SetField(*l.asset, l.field, value, &scene))
         .error;
 }
 

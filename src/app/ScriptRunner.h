@@ -5,7 +5,10 @@
 // Addresses:
 //   Type.field               a field of the first component of that type in scene order (inactive too)
 //   /path/to/object:Type.f   a field of that object's component
-//   .field .N                further into records and lists; a reference continues on its target
+//   .field .N                further into records and lists; a reference continues on its target:
+//                            a component's fields, an object's properties or components, an asset's fields
+//   @asset:name.field        a data asset of the scene by name
+//   Animator.parameters.p    an animation state machine's parameter or trigger
 //   /path/to/object.active   object properties: active activeInHierarchy position localPosition
 //                            localScale rotation name tag childCount
 //

@@ -7,6 +7,7 @@
 #include "app/ScriptRunner.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/reflect/FieldBuilder.h"
 #include "platform/reflect/SceneFile.h"
 #include "platform/scene/SceneObject.h"
 #include "support/EngineFixture.h"
@@ -14,12 +15,25 @@
 namespace raft::app {
 namespace {
 
+struct Prices : tide::Asset {
+    int price = 0;
+    bool special = false;
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("price", &Prices::price);
+        b.Field("special", &Prices::special);
+    }
+};
+TIDE_ASSET(Prices)
+
 class Counter : public tide::Behaviour {
 public:
     int frames = 0, calls = 0, presses = 0;
     std::string text = "0";
     std::vector<int> levels;
     tide::Ref<Counter> other;
+    tide::Ref<tide::SceneObject> target;
+    tide::AssetRef<Prices> prices;
     void Update() override {
         ++frames;
         if (tide::Input::GetPointerDown()) ++presses;
@@ -31,6 +45,8 @@ public:
         b.Field("text", &Counter::text);
         b.Field("levels", &Counter::levels);
         b.Field("other", &Counter::other);
+        b.Field("target", &Counter::target);
+        b.Field("prices", &Counter::prices);
         b.Method("Bump", &Counter::Bump);
     }
 };
@@ -153,9 +169,17 @@ constexpr const char* kFixture = R"({
   "objects": [
     {"name": "Hud", "children": [
       {"name": "Money", "components": [{"type": "Counter", "text": "120", "levels": [1, 2, 3]}]},
-      {"name": "Board", "components": [{"type": "Counter", "other": "@/Hud/Money:Counter"}]}
+      {"name": "Board", "components": [{"type": "Counter", "other": "@/Hud/Money:Counter", "target": "@/Hud/Money",
+                                         "prices": "@asset:tuna"}]},
+      {"name": "Diver", "components": [{"type": "Animator", "controller": "@asset:Diver"}]}
     ]}
-  ]
+  ],
+  "assets": {
+    "tuna": {"type": "Prices", "price": 12},
+    "Diver": {"type": "AnimatorController", "parameters": [
+      {"name": "speed", "type": "Float"}, {"name": "depth", "type": "Int"}, {"name": "isCarrying", "type": "Bool"},
+      {"name": "openGlass", "type": "Trigger"}]}
+  }
 })";
 
 class ScriptOnSceneTest : public tide::test::EngineTest {
@@ -181,6 +205,47 @@ TEST_F(ScriptOnSceneTest, FieldsByTypeByPathAndThroughReferences) {
         "expect /Hud/Board:Counter.calls == 3\n");
     EXPECT_EQ(code, 0) << err.str() << out.str();
     EXPECT_EQ(out.str(), "/Hud/Board:Counter.other.text = \"120\"\n");
+}
+
+TEST_F(ScriptOnSceneTest, ReferencesReachObjectsDataAssetsAndAnimatorParameters) {
+    const int code = Run(
+        "expect /Hud/Board:Counter.target.active == true\n"
+        "expect /Hud/Board:Counter.target.Counter.text == \"120\"\n"
+        "expect /Hud/Board:Counter.other.target == null\n"
+        "set /Hud/Board:Counter.target.active false\n"
+        "expect /Hud/Money.active == false\n"
+        "expect /Hud/Board:Counter.prices.price == 12\n"
+        "set @asset:tuna.special true\n"
+        "expect /Hud/Board:Counter.prices.special == true\n"
+        "set /Hud/Diver:Animator.parameters.speed 2.5\n"
+        "set /Hud/Diver:Animator.parameters.depth 3\n"
+        "set /Hud/Diver:Animator.parameters.isCarrying true\n"
+        "set /Hud/Diver:Animator.parameters.openGlass true\n"
+        "expect Animator.parameters.speed == 2.5\n"
+        "expect Animator.parameters.depth == 3\n"
+        "expect Animator.parameters.isCarrying == true\n"
+        "expect Animator.parameters.openGlass == true\n"
+        "set Animator.parameters.openGlass false\n"
+        "expect Animator.parameters.openGlass == false\n");
+    EXPECT_EQ(code, 0) << err.str() << out.str();
+
+    const struct {
+        const char* line;
+        const char* error;
+    } bad[] = {
+        {"get Animator.parameters.nope", "/Hud/Diver:Animator has no animation parameter 'nope'"},
+        {"set Animator.parameters.depth 1.5", "parameter 'depth' takes a whole number, not 1.5"},
+        {"set Animator.parameters.openGlass 1", "parameter 'openGlass' takes true (set) or false (reset), not 1"},
+        {"get /Hud/Money:Counter.other.text", "other is null: there is nothing to follow to 'text'"},
+        {"get /Hud/Board:Counter.target.nope", "/Hud/Money has no property 'nope'"},
+        {"get /Hud/Board:Counter.prices.cost", "@asset:tuna has no field 'cost'"},
+        {"get @asset:salmon.price", "no data asset 'salmon' in the scene"},
+    };
+    for (const auto& b : bad) {
+        err.str("");
+        EXPECT_EQ(Run(std::string(b.line) + "\n"), 2) << b.line;
+        EXPECT_NE(err.str().find(b.error), std::string::npos) << b.line << "\n" << err.str();
+    }
 }
 
 TEST_F(ScriptOnSceneTest, BadFieldsAreClearErrors) {

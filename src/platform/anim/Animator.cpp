@@ -159,6 +159,10 @@ bool Animator::GetBool(std::string_view name) {
     const int i = Parameter(name, ParameterType::Bool, "GetBool");
     return i >= 0 && values_[static_cast<std::size_t>(i)].b;
 }
+bool Animator::GetTrigger(std::string_view name) {
+    const int i = Parameter(name, ParameterType::Trigger, "GetTrigger");
+    return i >= 0 && values_[static_cast<std::size_t>(i)].b;
+}
 bool Animator::HasParameter(std::string_view name) const {
     const AnimatorController* c = controller.get();
     return c && c->FindParameter(name) >= 0;

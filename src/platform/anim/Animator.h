@@ -53,6 +53,8 @@ public:
     float GetFloat(std::string_view name);
     int GetInt(std::string_view name);
     bool GetBool(std::string_view name);
+    // Whether a trigger is set and not yet consumed.
+    bool GetTrigger(std::string_view name);
     bool HasParameter(std::string_view name) const;
 
     // States. An unknown state name warns once and changes nothing.

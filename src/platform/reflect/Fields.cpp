@@ -31,28 +31,27 @@ bool IsIndex(std::string_view t) {
     return true;
 }
 
-bool Tokenize(std::string_view path, std::vector<Token>& out) {
-    std::size_t i = 0;
-    while (i < path.size()) {
-        if (path[i] == '[') {
-            const std::size_t close = path.find(']', i);
-            if (close == std::string_view::npos) return false;
-            const std::string_view inside = path.substr(i + 1, close - i - 1);
-            if (!IsIndex(inside)) return false;
-            out.push_back({inside, true});
-            i = close + 1;
-        } else {
-            const std::size_t end = path.find_first_of(".[", i);
-            const std::string_view name = path.substr(i, end == std::string_view::npos ? end : end - i);
-            if (name.empty()) return false;
-            out.push_back({name, IsIndex(name)});
-            i = end == std::string_view::npos ? path.size() : end;
-        }
-        if (i < path.size() && path[i] == '.') {
-            if (++i == path.size()) return false;  // a trailing dot
-        }
+// Reads the token at `i` and moves `i` past it and the dot after it; false where the address is
+// malformed. One token at a time, so a walk that stops early never reads the rest.
+bool NextToken(std::string_view path, std::size_t& i, Token& out) {
+    if (path[i] == '[') {
+        const std::size_t close = path.find(']', i);
+        if (close == std::string_view::npos) return false;
+        const std::string_view inside = path.substr(i + 1, close - i - 1);
+        if (!IsIndex(inside)) return false;
+        out = {inside, true};
+        i = close + 1;
+    } else {
+        const std::size_t end = path.find_first_of(".[", i);
+        const std::string_view name = path.substr(i, end == std::string_view::npos ? end : end - i);
+        if (name.empty()) return false;
+        out = {name, IsIndex(name)};
+        i = end == std::string_view::npos ? path.size() : end;
     }
-    return !out.empty();
+    if (i < path.size() && path[i] == '.') {
+        if (++i == path.size()) return false;  // a trailing dot
+    }
+    return true;
 }
 
 std::string JoinNear(const std::vector<std::string>& names) {
@@ -61,18 +60,29 @@ std::string JoinNear(const std::vector<std::string>& names) {
     return out;
 }
 
-Place Navigate(const FieldList& fields, void* owner, std::string_view address, std::string ownerName) {
+// With `restAt`, the walk stops at a reference the address goes on past, and `*restAt` is where the
+// rest of the address begins (the address's size when it ended).
+Place Navigate(const FieldList& fields, void* owner, std::string_view address, const std::string& ownerName,
+               std::size_t* restAt = nullptr) {
     Place p;
-    p.shown = std::move(ownerName);
-    std::vector<Token> tokens;
-    if (!Tokenize(address, tokens)) {
-        p.error = fmt::format("{}: '{}' is not a field address (like \"fishLayers.0.spawnRate\")", p.shown,
+    p.shown = ownerName;
+    auto malformed = [&] {
+        p.error = fmt::format("{}: '{}' is not a field address (like \"fishLayers.0.spawnRate\")", ownerName,
                               UntrustedTextForLog(address));
         return p;
-    }
+    };
+    if (address.empty()) return malformed();
     const FieldList* record = &fields;
     void* at = owner;
-    for (const Token& t : tokens) {
+    if (restAt) *restAt = address.size();
+    for (std::size_t i = 0; i < address.size();) {
+        const std::size_t start = i;
+        Token t;
+        if (!NextToken(address, i, t)) return malformed();
+        if (!record && restAt && p.type->kind == ValueKind::Plain && p.type->isSet) {
+            *restAt = start;
+            break;
+        }
         const std::string shownName = UntrustedTextForLog(t.text, 60);
         if (record) {
             const FieldInfo* f = t.index ? nullptr : record->Find(t.text);
@@ -163,6 +173,21 @@ FieldResult GetField(const Component& c, std::string_view address) {
 
 FieldResult SetField(Component& c, std::string_view address, const nlohmann::json& value) {
     return Set(Navigate(c.type().fields, &c, address, c.DebugName()), value, &c.scene());
+}
+
+FieldReach ReachField(const Component& c, std::string_view address) {
+    std::size_t restAt = 0;
+    FieldResult r = Get(Navigate(c.type().fields, const_cast<Component*>(&c), address, c.DebugName(), &restAt),
+                        Template::OfStore(c.scene()));
+    return {std::move(r.value), std::move(r.error), r.ok() ? address.substr(restAt) : std::string_view{}};
+}
+
+FieldReach ReachField(const Asset& a, std::string_view address) {
+    const AssetTypeInfo* t = a.type();
+    if (!t) return {nullptr, AssetName(a) + ": its type is not registered (TIDE_ASSET)", {}};
+    std::size_t restAt = 0;
+    FieldResult r = Get(Navigate(t->fields, const_cast<Asset*>(&a), address, AssetName(a), &restAt), nullptr);
+    return {std::move(r.value), std::move(r.error), r.ok() ? address.substr(restAt) : std::string_view{}};
 }
 
 FieldResult GetField(const Asset& a, std::string_view address) {

@@ -30,6 +30,18 @@ FieldResult SetField(Component& c, std::string_view address, const nlohmann::jso
 FieldResult GetField(const Asset& a, std::string_view address);
 FieldResult SetField(Asset& a, std::string_view address, const nlohmann::json& value, Scene* scene = nullptr);
 
+// How far an address reaches inside one component or asset, for tools that follow references across
+// objects: the value where the address ends, or the reference it goes on past, with what is left of
+// the address after it in `rest` ("moneyText.text": the reference in moneyText, rest "text").
+struct FieldReach {
+    nlohmann::json value;
+    std::string error;
+    std::string_view rest;  // empty when the address ended inside
+    bool ok() const { return error.empty(); }
+};
+FieldReach ReachField(const Component& c, std::string_view address);
+FieldReach ReachField(const Asset& a, std::string_view address);
+
 // Every field as the scene file writes it: {"type": "FishManager", "enabled": false, "field": ...}
 // ("enabled" only for a disabled behaviour).
 nlohmann::json DumpComponent(const Component& c);
