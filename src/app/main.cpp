@@ -65,7 +65,7 @@ constexpr const char* kUsage =
     "--render lets a headless script take screenshots (offscreen, no display needed). --haptics-log logs\n"
     "each haptic pulse (headless runs have no device, so pulses are only logged). --record writes the\n"
     "played input as a script that replays the same play headless. --analytics-log prints each analytics\n"
-    "event to stderr as it happens (they are kept in analytics-events.jsonl in the data folder).\n"
+    "event to stderr as it happens (the window keeps them in analytics-events.jsonl in the data folder).\n"
     "--sound-log logs each sound started (headless runs are silent).\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
@@ -306,9 +306,12 @@ int main(int argc, char** argv) {
     tide::HapticsLog hapticsLog(rumble.get());
     tide::Haptics::SetCurrent(options.hapticsLog ? static_cast<tide::Haptics*>(&hapticsLog) : rumble.get());
 
-    // Analytics: every event kept in the data folder (the player can switch the file off), none sent.
+    // Analytics: the window keeps every event in the data folder (the player can switch the file off);
+    // none is sent. Headless runs (tests, replays) keep no file: --analytics-log shows their events.
     tide::AnalyticsEventLog analytics(options.dataDir);
-    analytics.enabled = [&settings] { return settings.GetInt("settings.analyticsLog", 1) != 0; };
+    analytics.enabled = [&settings, headless = options.headless] {
+        return !headless && settings.GetInt("settings.analyticsLog", 1) != 0;
+    };
     analytics.echo = options.analyticsLog;
     analytics.Install();
 
