@@ -1046,6 +1046,100 @@ def dress_sea():
     sea["children"].insert(1, part("FarSea", "Plane", SEA_COLOR, (0, -0.06, 6), (160, 1, 160)))
 
 
+WOOD = ["#c8955f", "#b07c4c", "#8a5a34"]   # light, mid and dark wood
+ROPE = "#b8945a"
+RED, WHITE, GOLD, STEEL = "#ff5a4a", "#fff6ea", "#ffcc22", "#7d8797"
+
+
+def restyle(o, old_names, new_parts):
+    """Replaces the named placeholder parts of `o` with `new_parts`, keeping every other child (trigger
+    points, tank fish, what the stations' own code adds)."""
+    o["children"] = [c for c in o.get("children", []) if c["name"] not in old_names] + new_parts
+
+
+def lashings(part_obj, width, depth):
+    """Ropes across the planks near both ends, and the floats as barrels on their sides."""
+    ropes = [part("Lashing%d" % i, "Box", ROPE, (x, DECK + 0.005, 0), (0.05, 0.03, depth - 0.1))
+             for i, x in enumerate((-width / 2 + 0.35, width / 2 - 0.35))]
+    floats = [part("Float%d" % i, "Barrel", WOOD[2], (fx * (width / 2 - 0.4), -0.05, fz * (depth / 2 - 0.4)),
+                   (0.5, 0.7, 0.5), rotation=(0, 0, 90))
+              for i, (fx, fz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
+    restyle(part_obj, {"Float0", "Float1", "Float2", "Float3"}, ropes + floats)
+
+
+def dress_models():
+    for name, w, d in (("Part0", 4, 4), ("Part1", 4, 2.5), ("Part2", 2.5, 6.5), ("Part3", 2.5, 6.5)):
+        lashings(find(raft, name), w, d)
+    # The first part: barrels, a coil of rope and a mast with a two-coloured pennant.
+    restyle(find(raft, "Part0"), {"Barrel", "Rope", "Mast", "Flag"}, [
+        part("Barrel", "Barrel", WOOD[1], (-1.4, DECK + 0.36, 1.4), (0.55, 0.72, 0.55)),
+        part("Barrel2", "Barrel", WOOD[0], (-0.85, DECK + 0.3, 1.55), (0.45, 0.6, 0.45)),
+        part("Rope", "Torus", ROPE, (1.45, DECK + 0.06, -1.45), (0.7, 0.5, 0.7)),
+        part("Rope2", "Torus", ROPE, (1.45, DECK + 0.14, -1.45), (0.55, 0.5, 0.55)),
+        part("Mast", "Cylinder", WOOD[2], (-1.5, DECK + 1.3, -1.5), (0.14, 2.6, 0.14)),
+        part("MastTop", "Sphere", GOLD, (-1.5, DECK + 2.62, -1.5), 0.16),
+        part("Flag", "Box", RED, (-1.13, DECK + 2.25, -1.5), (0.62, 0.38, 0.03)),
+        part("FlagStripe", "Box", WHITE, (-1.13, DECK + 2.25, -1.5), (0.64, 0.1, 0.04)),
+    ])
+    # The sell stall: a counter under a striped awning, a sign with a fish on it, a crate of fish.
+    sell = find(raft, "Part1/SellTrigger")
+    awning = [part("Awning%d" % i, "Plank", RED if i % 2 == 0 else WHITE, (-0.6 + 0.3 * i, 1.75, -0.05),
+                   (0.3, 0.06, 1.0), rotation=(-12, 0, 0)) for i in range(5)]
+    restyle(sell, {"Counter", "Top", "Sign", "Post", "Crate"}, [
+        part("Counter", "Plank", WOOD[1], (0, 0.36, 0), (1.5, 0.72, 0.7)),
+        part("Top", "Plank", WOOD[0], (0, 0.75, 0), (1.65, 0.08, 0.85)),
+        part("PostL", "Cylinder", WOOD[2], (-0.72, 1.1, 0.3), (0.08, 1.4, 0.08)),
+        part("PostR", "Cylinder", WOOD[2], (0.72, 1.1, 0.3), (0.08, 1.4, 0.08)),
+        part("Sign", "Plank", GOLD, (0, 2.05, 0.32), (0.95, 0.36, 0.06), emission="#3a2a00"),
+        part("SignFish", "Fish", "#ff8a3d", (0, 2.05, 0.26), (0.5, 0.28, 0.42), rotation=(0, 90, 0)),
+        part("Crate", "Plank", WOOD[0], (0.95, 0.22, -0.45), (0.5, 0.44, 0.5)),
+        part("CrateFish", "Fish", "#cfe3f2", (0.95, 0.5, -0.45), (0.3, 0.25, 0.4), rotation=(0, 30, 0)),
+    ] + awning)
+    shadow(sell, DECK, 1.0, 0.3, 2.0)
+    # The upgrade workshop: a bench with a big gear, a wrench and a lamp before a blue tool board.
+    workshop = find(raft, "Part2/UpgradeTrigger")
+    restyle(workshop, {"Bench", "Wrench", "Gear", "Lamp"}, [
+        part("Bench", "Plank", WOOD[1], (0, 0.68, 0), (1.5, 0.1, 0.8)),
+        part("Board", "Plank", "#3f7fd6", (0, 1.15, 0.42), (1.5, 1.1, 0.08)),
+        part("Gear", "Torus", "#ff9f2e", (-0.35, 1.25, 0.34), (0.7, 0.7, 0.7), rotation=(90, 0, 0)),
+        part("Hub", "Cylinder", STEEL, (-0.35, 1.25, 0.34), (0.16, 0.08, 0.16), rotation=(90, 0, 0)),
+        part("Wrench", "Box", STEEL, (0.3, 0.76, -0.05), (0.6, 0.05, 0.1), rotation=(0, 30, 0)),
+        part("WrenchHead", "Torus", STEEL, (0.56, 0.76, -0.2), (0.22, 0.5, 0.22)),
+        part("Lamp", "Sphere", "#fff3c0", (0.55, 1.5, 0.3), 0.2, emission="#8a7a40"),
+    ] + [part("Leg%d" % i, "Box", WOOD[2], (x, 0.32, z), (0.1, 0.64, 0.1))
+         for i, (x, z) in enumerate(((-0.65, -0.3), (0.65, -0.3), (-0.65, 0.3), (0.65, 0.3)))])
+    shadow(workshop, DECK, 1.0, 0.3, 2.0)
+    # The aquarium: a glass tank of water on a stand, framed, with sand, weed and pebbles.
+    tank = find(raft, "Part3/AquariumTrigger")
+    frame = [part("Frame%d" % i, "Box", STEEL, (x, 0.95, z), (0.06, 1.1, 0.06))
+             for i, (x, z) in enumerate(((-0.87, -0.45), (0.87, -0.45), (-0.87, 0.45), (0.87, 0.45)))]
+    restyle(tank, {"Stand", "Tank", "Sand", "Weed"}, [
+        part("Stand", "Plank", WOOD[2], (0, 0.2, 0), (1.9, 0.4, 1.0)),
+        part("Sand", "Box", "#e8d49a", (0, 0.45, 0), (1.7, 0.1, 0.86)),
+        part("Water", "Box", [0.3, 0.7, 1.0, 0.3], (0, 0.9, 0), (1.7, 0.85, 0.86), emission="#062838"),
+        part("Tank", "Box", [0.8, 0.95, 1.0, 0.18], (0, 0.95, 0), (1.76, 1.05, 0.92), emission="#0a2a36"),
+        part("RimFront", "Box", STEEL, (0, 1.49, -0.45), (1.8, 0.06, 0.06)),
+        part("RimBack", "Box", STEEL, (0, 1.49, 0.45), (1.8, 0.06, 0.06)),
+        part("RimLeft", "Box", STEEL, (-0.87, 1.49, 0), (0.06, 0.06, 0.96)),
+        part("RimRight", "Box", STEEL, (0.87, 1.49, 0), (0.06, 0.06, 0.96)),
+        part("Weed", "Cone", "#3fbf5a", (0.5, 0.75, 0.1), (0.2, 0.5, 0.2)),
+        part("Weed2", "Cone", "#52d06a", (0.62, 0.66, -0.15), (0.15, 0.35, 0.15)),
+        part("Pebble", "Sphere", "#b06ce8", (-0.5, 0.52, 0.15), (0.2, 0.1, 0.18)),
+    ] + frame)
+    shadow(tank, DECK, 1.1, 0.3, 2.0)
+    # The coin chest: an open chest heaped with gold.
+    chest = find(raft, "Part1/CoinPile")
+    coins = [part("Coin%d" % i, "Cylinder", GOLD, (0.16 * (i % 3) - 0.16, 0.5 + 0.05 * (i // 3), 0.08 * (i % 2) - 0.04),
+                  (0.2, 0.04, 0.2), emission="#4a3800") for i in range(6)]
+    restyle(chest, {"Coin%d" % i for i in range(7)}, [
+        part("Chest", "Plank", WOOD[1], (0, 0.22, 0), (0.8, 0.44, 0.55)),
+        part("Band", "Box", GOLD, (0, 0.22, 0), (0.82, 0.06, 0.57)),
+        part("Lid", "Plank", WOOD[0], (0, 0.55, 0.32), (0.8, 0.42, 0.08), rotation=(-20, 0, 0)),
+        part("Heap", "Dome", GOLD, (0, 0.44, 0), (0.66, 0.24, 0.44), emission="#4a3800"),
+    ] + coins)
+    shadow(chest, DECK, 0.6, 0.3, 2.0)
+
+
 def dress_raft():
     bob(raft, RAFT_BOB)
     bob(player, RAFT_BOB)
@@ -1167,6 +1261,7 @@ def dress_submarine():
 
 dress_look()
 dress_sea()
+dress_models()
 dress_raft()
 dress_cameras()
 dress_submarine()
