@@ -1451,6 +1451,24 @@ def wire_sounds():
 wire_sounds()
 
 
+def pause_screen():
+    # Last on the HUD, so it covers everything and takes the tap that resumes.
+    scene_object("/Hud")["children"].append(obj("Paused", [
+        rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.08, 0.16, 0.72]},
+        {"type": "Button", "onClickTarget": "@/Managers/Pause:PauseScreen", "onClickOperation": "Resume",
+         "pressedColor": [1, 1, 1, 1]},
+    ], [
+        obj("Title", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 200]),
+                      {"type": "Label", "text": "Paused", "fontSize": 150, "bold": True, "color": "#ffffff"}]),
+        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -70], [900, 100]),
+                     {"type": "Label", "text": "Tap to play on", "fontSize": 64, "color": "#cfe8ff"}]),
+    ], active=False))
+    scene_object("/Managers")["children"].append(obj("Pause", [{"type": "PauseScreen", "overlay": "@/Hud/Paused"}]))
+
+
+pause_screen()
+
+
 # ---------------------------------------------------------------------------------------------
 # Output: one object per line where it fits, so the file reads and diffs well.
 

@@ -74,7 +74,7 @@ std::string Display::Sheet(const std::string& file) {
     return tide::WritePng(file, sheet_.Compose());
 }
 
-int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& settings, tide::SdlInput& input,
+int RunPlayer(tide::Engine& engine, Display& display, tide::SdlInput& input,
               tide::SdlHaptics& rumble, const PlayerOptions& options) {
     tide::Window& window = display.window();
     tide::RealTimeDriver driver(engine);
@@ -93,7 +93,12 @@ int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& sett
                 display.renderer().showStats = !display.renderer().showStats;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 engine.SetScreenSize(window.drawableSize());
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) settings.FocusLost();
+            // A phone's app going to the background: the game pauses, its state written out.
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+                engine.FocusLost();
+            if (e.type == SDL_APP_WILLENTERBACKGROUND) engine.FocusLost();
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.FocusGained();
             input.Handle(e, window.pixelsPerPoint(), glm::vec2(engine.screenSize()));
             rumble.Handle(e);
         }

@@ -55,7 +55,7 @@ struct PlayerOptions {
 };
 
 // Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code.
-int RunPlayer(tide::Engine& engine, Display& display, tide::SettingsSystem& settings, tide::SdlInput& input,
+int RunPlayer(tide::Engine& engine, Display& display, tide::SdlInput& input,
               tide::SdlHaptics& rumble, const PlayerOptions& options);
 
 }  // namespace raft::app

@@ -145,11 +145,15 @@ ParsedScript ParseScript(std::string_view text, std::string_view name) {
             if (c.address.empty()) return fail(verb + " needs a file name");
         } else if (verb == "echo") {
             c.address = std::string(Trim(rest));
+        } else if (verb == "focus") {
+            const std::string what(Word(rest));
+            c.verb = "focus " + what;
+            if ((what != "lost" && what != "gained") || !Trim(rest).empty()) return fail("focus needs lost or gained");
         } else if (verb == "quit" || verb == "hash") {
             if (!Trim(rest).empty()) return fail(verb + " takes nothing more");
         } else {
             return fail(fmt::format("unknown command '{}' (commands: wait frames touch hold key get set call expect "
-                                    "count teleport screenshot sheet echo hash quit)",
+                                    "count teleport focus screenshot sheet echo hash quit)",
                                     verb));
         }
         result.commands.push_back(std::move(c));

@@ -4,7 +4,7 @@
 //   wait S | frames N | touch down X Y | touch move X Y | touch up | hold X1 Y1 X2 Y2 S
 //   key down NAME | key up NAME | get ADDR | set ADDR JSON | call ADDR [JSON ...]
 //   expect ADDR OP JSON   (OP: == != < <= > >=) | count TYPE | teleport PATH X Y Z
-//   screenshot FILE | sheet FILE | echo TEXT | hash | quit
+//   focus lost | focus gained | screenshot FILE | sheet FILE | echo TEXT | hash | quit
 //
 // Parsing checks every line's shape before anything runs; a bad line is reported with its number.
 

@@ -136,6 +136,10 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
         out_ << c.address << "\n";
     } else if (c.verb == "hash") {
         out_ << fmt::format("hash = {:016x}\n", OutcomeHash(scene, tide::HasSettings() ? &tide::Settings() : nullptr));
+    } else if (c.verb == "focus lost") {
+        engine_.FocusLost();
+    } else if (c.verb == "focus gained") {
+        engine_.FocusGained();
     } else if (c.verb == "quit") {
         quit_ = true;
     }

@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
         if (options.headless)
             code = RunHeadless(options, script, engine, scripted, display.get());
         else
-            code = raft::app::RunPlayer(engine, *display, settingsSystem, *sdl, *rumble,
+            code = raft::app::RunPlayer(engine, *display, *sdl, *rumble,
                                         {options.frames, options.screenshot, recorder.get(), options.dataDir});
         engine.Quit();
         if (recorder) WriteRecording(options, engine, *recorder);

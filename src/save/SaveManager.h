@@ -70,6 +70,10 @@ public:
         if (autoLoad) LoadData();
         StartRoutine(PeriodicSave());
     }
+    // The app may be killed in the background without a quit: write now.
+    void OnApplicationPause(bool paused) override {
+        if (paused) SaveNow();
+    }
     void OnApplicationQuit() override { SaveNow(); }
     void OnDestroy() override {
         if (taskController) taskController->WaitForBackground();

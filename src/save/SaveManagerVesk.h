@@ -12,6 +12,9 @@ public:
     int raftUnlockLvl = 0;
 
     void Start() override;
+    void OnApplicationPause(bool paused) override {
+        if (paused) SaveVariables();
+    }
     void OnApplicationQuit() override { SaveVariables(); }
     void SaveVariables();
 

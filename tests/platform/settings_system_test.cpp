@@ -37,6 +37,15 @@ TEST_F(SettingsSystemTest, QuitWritesAChangeMadeJustBefore) {
     EXPECT_TRUE(Saved("raftUnlock"));
 }
 
+TEST_F(SettingsSystemTest, PausingWritesAChangeMadeJustBefore) {
+    StoredSettings settings("/data", files);
+    SettingsSystem system(engine, settings);
+    Frames(1);
+    Settings().SetInt("settings.sound", 0);
+    engine.FocusLost();
+    EXPECT_TRUE(Saved("\"settings.sound\": 0"));
+}
+
 TEST_F(SettingsSystemTest, UsingSettingsBeforeSetUpIsAClearError) {
     EXPECT_FALSE(HasSettings());
     EXPECT_THROW(Settings(), ContentError);

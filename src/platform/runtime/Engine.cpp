@@ -6,6 +6,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/services/Audio.h"
 
 namespace tide {
 namespace {
@@ -79,20 +80,24 @@ void Engine::Frame(float realDelta) {
     TimeState& t = time_;
     ++t.frameCount;
     t.realtimeSinceStartup += realDelta;
-    t.unscaledDeltaTime = std::min(realDelta, t.maximumDeltaTime);
+    // Paused: the game stands still; only the UI (the pause screen) and the end of frame run.
+    t.unscaledDeltaTime = paused_ ? 0 : std::min(realDelta, t.maximumDeltaTime);
     t.deltaTime = t.unscaledDeltaTime * t.timeScale;
     t.unscaledTime += t.unscaledDeltaTime;
     t.time += t.deltaTime;
 
-    scheduler_.BeginFrame();
+    const bool running = !paused_;
+    if (running) scheduler_.BeginFrame();
     input_->BeginFrame();
     EachSystem([](EngineSystem& s) { s.BeginFrame(); });
-    PhysicsSteps();
-    scene_->RunStarts();
-    scene_->RunUpdates();
-    scheduler_.RunFrameWaiters();
-    scheduler_.RunCalls();
-    scene_->RunDelayedDestroys(t.time);
+    if (running) {
+        PhysicsSteps();
+        scene_->RunStarts();
+        scene_->RunUpdates();
+        scheduler_.RunFrameWaiters();
+        scheduler_.RunCalls();
+        scene_->RunDelayedDestroys(t.time);
+    }
     EachSystem([](EngineSystem& s) { s.UiEvents(); });
     scene_->FlushDestroyed();
     EachSystem([](EngineSystem& s) { s.EndFrame(); });
@@ -135,6 +140,15 @@ void Engine::DoLoad() {
     scene_->Clear(true);
     Scene::Batch batch(*scene_);
     if (build) build(*scene_);
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    scene_->RunApplicationPause(paused);
+    EachSystem([paused](EngineSystem& s) { s.ApplicationPause(paused); });
+    Audio::Current().SetPaused(paused);
+    Log::Info(paused ? "paused" : "resumed");
 }
 
 void Engine::Quit() {

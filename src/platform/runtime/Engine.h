@@ -29,6 +29,11 @@
 // |                             | 10. render                                                             |
 // | SetActive(false)            | OnDisable on the subtree's live components; their routines end         |
 // | SetEnabled(false)           | OnDisable; routines keep running                                       |
+// | pause / resume              | OnApplicationPause(true / false) by execution order, the systems'      |
+// |                             | ApplicationPause, the audio paused or resumed. A paused frame runs     |
+// |                             | only steps 1, 6, 7, 8 (at zero game time) and 10: no physics step, no  |
+// |                             | Start or Update, no routine, call or delayed destruction; game time    |
+// |                             | stands still and the time away is never made up                       |
 // | quit                        | OnApplicationQuit (by execution order), systems' ApplicationQuit;      |
 // |                             | then, when the engine goes, every object is destroyed with handlers    |
 //
@@ -108,6 +113,17 @@ public:
         return nullptr;
     }
 
+    // Pausing: the application going to the background (the window lost focus or was minimised) and
+    // coming back. FocusGained resumes at once unless resumeByTap is set (a pause screen is up and
+    // resumes itself when the player taps).
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+    void FocusLost() { SetPaused(true); }
+    void FocusGained() {
+        if (!resumeByTap) SetPaused(false);
+    }
+    bool resumeByTap = false;
+
     // One frame whose real length was `realDelta` seconds.
     void Frame(float realDelta);
     bool inFrame() const { return inFrame_; }
@@ -139,6 +155,7 @@ private:
     Engine* previous_ = nullptr;
     double accumulator_ = 0;
     bool inFrame_ = false;
+    bool paused_ = false;
     bool quitDone_ = false;
     bool quitRequested_ = false;
     std::function<void(Scene&)> pendingLoad_;

@@ -29,6 +29,9 @@ public:
     virtual void UiEvents() {}
     virtual void EndFrame() {}
     virtual void Render() {}
+    // The game pauses (the window lost focus, the app went to the background) or resumes, after the
+    // pause handlers: write out what must survive being killed in the background.
+    virtual void ApplicationPause(bool /*paused*/) {}
     // The application is quitting, after the quit handlers: write out what must survive.
     virtual void ApplicationQuit() {}
 

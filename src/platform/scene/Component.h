@@ -58,6 +58,7 @@ public:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
     // Looking up siblings and relatives (see SceneObject).

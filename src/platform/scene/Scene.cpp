@@ -176,18 +176,27 @@ void Scene::RunUpdates() {
     updates_.Run([](Component& c) { Guard(c, "Update", [&] { c.Update(); }); });
 }
 
-void Scene::RunApplicationQuit() {
+// Components of awake objects with the handler, by execution order; each checked again before its call.
+std::vector<Ref<Component>> Scene::AwakeWith(bool TypeInfo::*has) {
     std::vector<Component*> all;
     VisitAll(
         [&](SceneObject& o) {
             for (const auto& c : o.components())
-                if (c->IsAlive() && c->awake_ && c->type().hasQuit) all.push_back(c.get());
+                if (c->IsAlive() && c->awake_ && c->type().*has) all.push_back(c.get());
         },
         false);
     std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) { return Component::OrderLess(*a, *b); });
-    std::vector<Ref<Component>> refs(all.begin(), all.end());
-    for (const auto& r : refs)
+    return {all.begin(), all.end()};
+}
+
+void Scene::RunApplicationQuit() {
+    for (const auto& r : AwakeWith(&TypeInfo::hasQuit))
         if (Component* c = r.get()) Guard(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+}
+
+void Scene::RunApplicationPause(bool paused) {
+    for (const auto& r : AwakeWith(&TypeInfo::hasPause))
+        if (Component* c = r.get()) Guard(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
 }
 
 // ---- destruction ----

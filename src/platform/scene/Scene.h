@@ -82,6 +82,7 @@ public:
     void RunDelayedDestroys(double now);
     void FlushDestroyed();
     void RunApplicationQuit();
+    void RunApplicationPause(bool paused);
 
     // Life-cycle transitions for one component (used by SceneObject and Component).
     void ComponentAdded(Component& c);
@@ -90,6 +91,7 @@ public:
     void EnabledChanged(Component& c);
 
 private:
+    std::vector<Ref<Component>> AwakeWith(bool TypeInfo::*has);
     friend class SceneObject;
     friend class Transform;
     void AddRoot(Transform& t) { roots_.push_back(&t); }

@@ -80,6 +80,7 @@ void FillTypeInfo(TypeInfo& info) {
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     info.hasQuit = !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
+    info.hasPause = !std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>;
     using TriggerHandler = void (Component::*)(Collider&);
     info.triggerHandlers =
         static_cast<uint8_t>((std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ? 0 : TypeInfo::TriggerEnter) |

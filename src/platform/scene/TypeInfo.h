@@ -53,6 +53,7 @@ struct TypeInfo {
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
     bool hasQuit = false;
+    bool hasPause = false;
     // Which trigger handlers the type overrides (TriggerEnter | TriggerStay | TriggerExit): contacts go
     // only to those, and a pair whose two objects hear none is never tested at all.
     uint8_t triggerHandlers = 0;

@@ -22,7 +22,9 @@ SettingsSystem::~SettingsSystem() {
 
 void SettingsSystem::EndFrame() { settings_.Update(engine_.time().unscaledDeltaTime); }
 void SettingsSystem::ApplicationQuit() { settings_.Flush(); }
-void SettingsSystem::FocusLost() { settings_.Flush(); }
+void SettingsSystem::ApplicationPause(bool paused) {
+    if (paused) settings_.Flush();
+}
 
 StoredSettings& Settings() {
     if (!g_settings) throw ContentError("stored settings were used before the game set them up");

@@ -1,6 +1,6 @@
 #pragma once
 // Hooks the stored settings into the frame loop: debounced writes after each frame, a synchronous
-// write when the application quits or the window loses focus. While it lives, game code reaches the
+// write when the application quits or pauses (the window lost focus). While it lives, game code reaches the
 // settings through Settings().
 
 #include "platform/runtime/Engine.h"
@@ -17,8 +17,8 @@ public:
     SettingsSystem& operator=(const SettingsSystem&) = delete;
 
     void EndFrame() override;
+    void ApplicationPause(bool paused) override;
     void ApplicationQuit() override;
-    void FocusLost();
 
 private:
     Engine& engine_;
