@@ -1277,7 +1277,8 @@ dress_underwater()
 ICON_DIR = "../assets/icons/"      # from scenes/, where the game scene's Sprite assets look
 ICON_SPACING = 8.0                 # between items of the capture row, so one never shows in another's icon
 ICON_FOV = 30.0                    # the capture camera's field of view, degrees
-ICON_FILL = 0.84                   # the share of the icon the fish's longer side spans
+ICON_FILL = 0.6                    # the first look's share of the icon for a fish's longer side: roomy, as
+                                   # scripts/icons then frames each fish from its picture (scripts/icon_tool.py)
 ICON_TURN = (8, 62, -4)            # the fish's pose: head to the right, turned a little toward the camera
 
 
@@ -1330,7 +1331,8 @@ def icon_capture():
         # moved so that the middle of its length sits on the stand.
         model = obj(name, None, [obj("Pose", None, templates[template_name].get("children"),
                                      position=(0, 0, -(back + front) / 2))], rotation=ICON_TURN)
-        row.append(obj("Stand%d" % i, [{"type": "BoxCollider", "size": [1, 1, 1]}], [model], position=(x, 0, 0)))
+        # Wide enough that the camera, moved to centre the fish, still finds the stand in front of it.
+        row.append(obj("Stand%d" % i, [{"type": "BoxCollider", "size": [3, 3, 1]}], [model], position=(x, 0, 0)))
         extent = max(front - back, 2 * half)
         distance = extent / ICON_FILL / (2 * math.tan(math.radians(ICON_FOV / 2)))
         walk += ["teleport /IconCamera %g 0 %g" % (x, -round(distance, 3)), "frames 3",
