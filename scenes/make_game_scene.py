@@ -859,6 +859,21 @@ signs_face_camera()
 # The economy: the stations' coin generators, the coin, the coin pile's trigger, the aquarium's tank,
 # the upgrade panel and the economy manager.
 
+# Upgrade prices, level by level (tuned with the sale prices in FISH and ECONOMY below so that a new
+# player reaches raft stage 4 in about seven minutes of ordinary play):
+#   dive 1  the onboarding fish                         -> stage 1 (~0:45)
+#   sale    the onboarding fish, 2 coins (20)            -> stage 2 (~1:15)
+#   dive 2  a full hold of 10 sunlit fish, ~120 on sale  -> 140: the first fish-hold level (120)
+#                                                          -> stage 3 (~3:30); speed (80) in sight
+#   dive 3  the first special fish (from stage 3 on)     -> released in the tank -> stage 4 (~6:00)
+# From there each dive of ~12 fish (~150) buys about one level; the drill (400) opens the second
+# layer, whose fish sell for twice as much. The next price is always on the panel as the goal.
+UPGRADE_PRICES = {
+    "Fish capacity": [120, 250, 450, 700, 1000, 1400, 1900, 2500, 3200, 4000],
+    "Drill": [400, 1500],
+    "Speed": [80, 200, 400, 700, 1100, 1600],
+}
+
 # Economy tuning: money per coin, the coins' pace and flight, the tank's payout and size.
 ECONOMY = {"amountDivider": 10, "coinDelay": 0.2, "coinSpeed": 1.8, "coinDepth": 4.0, "collectMoneyIn": 15,
            "maxFishInAquarium": 4, "aquariumFishScale": 0.6, "aquariumFishPrice": 2}
@@ -918,7 +933,7 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
 def upgrade_panel(tracks):
     cards = [upgrade_card(0, "FishCap", "Fish hold", "+2", "#5fd0ff", len(tracks[0]["isUsed"]),
                           "UpgradeFishCapacity", "FishCapPrice"),
-             upgrade_card(1, "Drill", "Drill", "\u25bc", "#ff9f2e", len(tracks[1]["isUsed"]), "UpgradeDrill",
+             upgrade_card(1, "Drill", "Drill", "V", "#ff9f2e", len(tracks[1]["isUsed"]), "UpgradeDrill",
                           "DrillPrice"),
              upgrade_card(2, "Speed", "Speed", "\u00bb", "#c77dff", len(tracks[2]["isUsed"]), "UpgradeSpeed",
                           "SpeedPrice")]
@@ -959,6 +974,8 @@ def add_economy():
 
     hud_children = hud["children"]
     main = managers["children"][1]["components"][1]
+    for track in main["allUpgrades"]:
+        track["levelPrice"] = UPGRADE_PRICES[track["upgradeName"]]
     hud_children[[c["name"] for c in hud_children].index("UpgradePanel")] = upgrade_panel(main["allUpgrades"])
     main.update({
         "fishCapUpTxt": "@/Hud/UpgradePanel/FishCapCard/Buy/FishCapPrice",
@@ -978,7 +995,43 @@ def add_economy():
         "aquariumFishPriceMultiplier": ECONOMY["aquariumFishPrice"]}]))
 
 
+# The money piles: a tip jar by the sell station that gains two bills at every visit to the station,
+# and the aquarium's pile, a bill every collectMoneyIn seconds once the tank is on the raft. Walking
+# into a pile pays it out; the bills fly into the player.
+templates["Cash"] = part("Cash", "Box", "#4fbf62", (0, 0, 0), (0.5, 0.1, 0.2), emission="#0f3a14",
+                         children=[part("Band", "Box", "#f0e6b0", (0, 0, 0), (0.3, 1.05, 1.05))])
+
+
+def money_pile(name, kind, position, extra):
+    path = "@" + name
+    pile = dict({"type": kind, "moneyPrefab": "@template:Cash", "placeOnObject": path + "/Spot",
+                 "startingYPosition": DECK, "sparcleVfx": path + "/Sparkle", "player": "@/Player",
+                 "characterControllerMover": "@/Player:CharacterControllerMover"}, **extra)
+    return obj(name.rsplit("/", 1)[1], [
+        pile,
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.5, 0], "size": [0.9, 1.0, 0.9]},
+        {"type": "TriggerCall", "otherName": "Player", "target": path + ":" + kind, "operation": "AddMoneyToUI"},
+    ], [
+        part("Mat", "Cylinder", "#2e7d3a", (0, 0.01, 0), (0.8, 0.02, 0.8)),
+        obj("Spot"),
+        particles("Sparkle", (0, 0.6, 0), [1.0, 0.95, 0.5, 1.0], 40, 1.2, 0.6, 0.1, radius=0.4, active=False),
+    ], position=position)
+
+
+def add_money_piles():
+    part1 = find_child(raft, "Part1")
+    part1["children"].append(money_pile("/Raft/Part1/TipJar", "CreateMoney", (1.5, DECK, -0.6), {"amount": 2}))
+    sell = find_child(part1, "SellTrigger")
+    sell["components"].append({"type": "TriggerCall", "otherName": "Player",
+                               "target": "@/Raft/Part1/TipJar:CreateMoney", "operation": "CreateMoneyModels"})
+    part3 = find_child(raft, "Part3")
+    part3["children"].append(money_pile("/Raft/Part3/TankPile", "AquariumMoney", (0.6, DECK, -1.2), {
+        "aquariumCenter": "@/Raft/Part3/AquariumTrigger/TankFish", "collectMoneyIn": ECONOMY["collectMoneyIn"],
+        "fishesInAquarium": ["@/Raft/Part3/AquariumTrigger/TankFish"]}))
+
+
 add_economy()
+add_money_piles()
 
 look = obj("Look", [{"type": "RenderSettings", "backgroundColor": "#8fd6f7", "ambientColor": [0.5, 0.55, 0.62, 1],
                      "lightColor": [1, 0.97, 0.9, 1], "lightDirection": [-0.35, -1, 0.45], "fog": True,
