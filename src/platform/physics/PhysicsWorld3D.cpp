@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld3D.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletCollisionCommon.h>
 #include <glm/geometric.hpp>
 
@@ -112,9 +113,6 @@ private:
 
 }  // namespace
 
-// The world whose step is testing pairs (main thread only, one step at a time).
-PhysicsWorld3D* PhysicsWorld3D::testing_ = nullptr;
-
 PhysicsWorld3D::Overlapping PhysicsWorld3D::Overlap(const Collider& a, const Collider& b) {
     auto shape = [](const Collider& c, OverlapShape& s) {
         switch (c.built_.kind) {
@@ -135,71 +133,94 @@ PhysicsWorld3D::Overlapping PhysicsWorld3D::Overlap(const Collider& a, const Col
                                                                                                  : Overlapping::No;
 }
 
-// Every pair Bullet's broadphase keeps comes here each step. A pair nobody hears is skipped; two boxes
-// or spheres are tested by Overlap (a trigger needs "inside or not", not contact points); the rest
-// go through Bullet's contact manifolds.
-void PhysicsWorld3D::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                                  const btDispatcherInfo& info) {
-    auto* a = const_cast<Collider*>(ColliderOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)));
-    auto* b = const_cast<Collider*>(ColliderOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)));
-    if (!a || !b || !testing_) return;
-    if (!a->sceneObject().hearsTriggers() && !b->sceneObject().hearsTriggers()) return;
-    switch (Overlap(*a, *b)) {
+struct PhysicsWorld3D::Body {
+    const SceneObject* object = nullptr;
+    btDbvt tree;  // leaves: the object's colliders in Bullet, by their bounds
+    btBroadphaseProxy* proxy = nullptr;
+    bool hears = false;  // the object heard trigger handlers when its entry was made
+};
+
+// A pair of objects is kept only when one of them hears trigger handlers (a shoal of fish has nobody
+// to tell). An object that starts hearing gets a new entry, so its pairs are found again.
+struct PhysicsWorld3D::BodyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const Body*>(p0->m_clientObject);
+        const auto* b = static_cast<const Body*>(p1->m_clientObject);
+        return a != b && (a->hears || b->hears);
+    }
+};
+
+// The colliders of two paired objects whose bounds overlap.
+struct PhysicsWorld3D::PairTest : btDbvt::ICollide {
+    PhysicsWorld3D* world;
+    explicit PairTest(PhysicsWorld3D* w) : world(w) {}
+    void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
+        world->TestPair(*static_cast<Collider*>(na->data), *static_cast<Collider*>(nb->data));
+    }
+};
+
+namespace {
+
+// Any contact point at or inside the surface.
+struct TouchingCallback : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() <= 0) touching = true;
+        return 0;
+    }
+};
+
+// The bounds Bullet gives the collider in its own broadphase, margin included, so that pairs are found
+// as they were there.
+btDbvtVolume BoundsOf(const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    return btDbvtVolume::FromMM(lo - margin, hi + margin);
+}
+
+}  // namespace
+
+// Solids pair only with triggers; two boxes or spheres are tested by Overlap (a trigger needs "inside
+// or not", not contact points); the rest go through Bullet's contact algorithms.
+void PhysicsWorld3D::TestPair(Collider& a, Collider& b) {
+    if (!a.builtTrigger_ && !b.builtTrigger_) return;
+    switch (Overlap(a, b)) {
         case Overlapping::Yes:
-            testing_->Touch(*a, *b);
+            Touch(a, b);
             return;
         case Overlapping::No:
             return;
         case Overlapping::AskBullet:
             break;
     }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    if (!pair.m_algorithm) return;
-    testing_->manifolds_.resize(0);
-    pair.m_algorithm->getAllContactManifolds(testing_->manifolds_);
-    for (int i = 0; i < testing_->manifolds_.size(); ++i) {
-        const btPersistentManifold* m = testing_->manifolds_[i];
-        for (int j = 0; j < m->getNumContacts(); ++j)
-            if (m->getContactPoint(j).getDistance() <= 0) {
-                testing_->Touch(*a, *b);
-                return;
-            }
-    }
+    TouchingCallback cb;
+    world_->contactPairTest(a.object_.get(), b.object_.get(), cb);
+    if (cb.touching) Touch(a, b);
 }
-
-struct PhysicsWorld3D::OverlapFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        const Collider* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-        const Collider* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b) return true;
-        // Colliders of one object never make contacts with each other, and a pair whose objects hear
-        // no trigger handler has nobody to tell (a shoal of fish): Bullet never keeps it. An object that
-        // starts hearing is put back in the broadphase (SyncAll), so its pairs are found again.
-        return &a->sceneObject() != &b->sceneObject() &&
-               (a->sceneObject().hearsTriggers() || b->sceneObject().hearsTriggers());
-    }
-};
 
 PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physics3D), engine_(engine) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
-    filter_ = std::make_unique<OverlapFilter>();
-    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
-    dispatcher_->setNearCallback(&PhysicsWorld3D::NearCallback);
-    manifolds_.reserve(4);
+    // The colliders' broadphase serves queries only: it never looks for pairs (deferred, and never
+    // asked), so colliders that all overlap cost nothing there.
+    noPairs_ = std::make_unique<btNullPairCache>();
+    auto colliders = std::make_unique<btDbvtBroadphase>(noPairs_.get());
+    colliders->m_deferedcollide = true;
+    broadphase_ = std::move(colliders);
     world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get());
     world_->setForceUpdateAllAabbs(false);
+    bodyPhase_ = std::make_unique<btDbvtBroadphase>();
+    bodyFilter_ = std::make_unique<BodyFilter>();
+    bodyPhase_->getOverlappingPairCache()->setOverlapFilterCallback(bodyFilter_.get());
 }
 
 PhysicsWorld3D::~PhysicsWorld3D() {
     // The scene goes before the engine's systems, so nothing should be left; if something is, it
     // must not point here any more.
     for (Member& m : colliders_) {
-        if (m.inBullet) world_->removeCollisionObject(m.collider->object_.get());
+        if (m.inBullet) RemoveFromBullet(*m.collider);
         m.collider->index_ = -1;
         m.collider->world_ = nullptr;
     }
@@ -209,6 +230,51 @@ PhysicsWorld3D::~PhysicsWorld3D() {
 
 void PhysicsWorld3D::AddToBullet(Collider& c) {
     world_->addCollisionObject(c.object_.get(), GroupOf(c.builtTrigger_), MaskOf(c.builtTrigger_));
+    std::unique_ptr<Body>& body = bodies_[&c.sceneObject()];
+    if (!body) {
+        body = std::make_unique<Body>();
+        body->object = &c.sceneObject();
+    }
+    c.leaf_ = body->tree.insert(BoundsOf(*c.object_), &c);
+    PlaceBody(*body);
+}
+
+void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
+    world_->removeCollisionObject(c.object_.get());
+    auto it = bodies_.find(&c.sceneObject());
+    if (it == bodies_.end() || !c.leaf_) return;
+    Body& body = *it->second;
+    body.tree.remove(c.leaf_);
+    c.leaf_ = nullptr;
+    if (!body.tree.empty()) return PlaceBody(body);
+    if (body.proxy) bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
+    bodies_.erase(it);
+}
+
+void PhysicsWorld3D::UpdateBounds(Collider& c) {
+    world_->updateSingleAabb(c.object_.get());
+    auto it = bodies_.find(&c.sceneObject());
+    if (it == bodies_.end() || !c.leaf_) return;
+    btDbvtVolume bounds = BoundsOf(*c.object_);
+    it->second->tree.update(c.leaf_, bounds);
+    PlaceBody(*it->second);
+}
+
+// The object's entry covers all its colliders; one made while nobody heard it is made again when it
+// starts hearing, since its pairs were never kept.
+void PhysicsWorld3D::PlaceBody(Body& body) {
+    const btDbvtVolume& all = body.tree.m_root->volume;
+    const bool hears = body.object->hearsTriggers();
+    if (body.proxy && hears != body.hears) {
+        bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
+        body.proxy = nullptr;
+    }
+    body.hears = hears;
+    if (!body.proxy)
+        body.proxy = bodyPhase_->createProxy(all.Mins(), all.Maxs(), BOX_SHAPE_PROXYTYPE, &body, -1, -1,
+                                             dispatcher_.get());
+    else
+        bodyPhase_->setAabb(body.proxy, all.Mins(), all.Maxs(), dispatcher_.get());
 }
 
 void PhysicsWorld3D::Add(Collider& c) {
@@ -233,7 +299,7 @@ bool PhysicsWorld3D::InBullet(const Collider& c) const {
 void PhysicsWorld3D::Remove(Collider& c) {
     if (!c.inWorld()) return;
     EndContactsOf(c, true);
-    if (InBullet(c)) world_->removeCollisionObject(c.object_.get());
+    if (InBullet(c)) RemoveFromBullet(c);
     Unlist(c);
     if (!stepping_) Dispatch();
 }
@@ -241,7 +307,7 @@ void PhysicsWorld3D::Remove(Collider& c) {
 void PhysicsWorld3D::Forget(Collider& c) {
     if (c.inWorld()) {
         EndContactsOf(c, false);
-        if (InBullet(c)) world_->removeCollisionObject(c.object_.get());
+        if (InBullet(c)) RemoveFromBullet(c);
         Unlist(c);
     }
     for (Event& e : events_)
@@ -266,9 +332,8 @@ void PhysicsWorld3D::Unlist(Collider& c) {
 }
 
 void PhysicsWorld3D::ShapeReplaced(Collider& c) {
-    if (!InBullet(c)) return;
-    // Pair algorithms are chosen by shape type; drop them so the next pass picks new ones.
-    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.object_->getBroadphaseHandle(), dispatcher_.get());
+    // Pair tests pick their algorithm by shape type each step; only the bounds follow the new shape.
+    if (InBullet(c)) UpdateBounds(c);
 }
 
 // ---- the step ----
@@ -292,10 +357,10 @@ void PhysicsWorld3D::SyncAll(bool step) {
             AddToBullet(*c);
             m.inBullet = true;
         } else if (filterChanged) {
-            world_->removeCollisionObject(c->object_.get());
+            RemoveFromBullet(*c);
             AddToBullet(*c);
         } else if (moved) {
-            world_->updateSingleAabb(c->object_.get());
+            UpdateBounds(*c);
         }
     }
     if (!step) return;
@@ -310,14 +375,16 @@ void PhysicsWorld3D::PhysicsStep(float) {
     if (colliders_.empty() && table_.size() == 0) return;
     stepping_ = true;
     SyncAll(true);
-    world_->computeOverlappingPairs();
-    // Overlap is decided afresh each step: points Bullet kept from earlier steps would let a
-    // contact linger a step or two after the shapes parted.
-    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) dispatcher_->getManifoldByIndexInternal(i)->clearManifold();
-    testing_ = this;
-    dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(), world_->getDispatchInfo(),
-                                           dispatcher_.get());
-    testing_ = nullptr;
+    // Overlap is decided afresh each step from the pairs of objects whose bounds meet.
+    bodyPhase_->calculateOverlappingPairs(dispatcher_.get());
+    btBroadphasePairArray& pairs = bodyPhase_->getOverlappingPairCache()->getOverlappingPairArray();
+    PairTest test(this);
+    for (int i = 0; i < pairs.size(); ++i) {
+        Body* a = static_cast<Body*>(pairs[i].m_pProxy0->m_clientObject);
+        Body* b = static_cast<Body*>(pairs[i].m_pProxy1->m_clientObject);
+        if (!a->object->hearsTriggers() && !b->object->hearsTriggers()) continue;  // stopped hearing
+        a->tree.collideTTpersistentStack(a->tree.m_root, b->tree.m_root, test);
+    }
     for (uint32_t slot = 0; slot < contacts_.size(); ++slot) {
         const Contact& k = contacts_[slot];
         if (k.serial != 0 && k.lastStep != step_) EndContact(slot, true);
@@ -512,7 +579,7 @@ void PhysicsWorld3D::Place(Collider& c, const glm::vec3& origin) {
     btTransform t = c.object_->getWorldTransform();
     t.setOrigin(Bt(origin));
     c.object_->setWorldTransform(t);
-    if (InBullet(c)) world_->updateSingleAabb(c.object_.get());
+    if (InBullet(c)) UpdateBounds(c);
     c.poseVersion_ = c.transform().poseVersion();
     colliders_[static_cast<std::size_t>(c.index_)].version = c.poseVersion_;
 }

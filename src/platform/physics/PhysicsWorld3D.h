@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/CapsuleMover.h"
@@ -46,6 +47,7 @@ struct btBroadphasePair;
 struct btDispatcherInfo;
 class btPersistentManifold;
 class btBroadphaseInterface;
+class btOverlappingPairCache;
 class btCollisionWorld;
 
 namespace tide {
@@ -53,6 +55,7 @@ namespace tide {
 class Engine;
 class Collider;
 class Component;
+class SceneObject;
 class Transform;
 
 class PhysicsWorld3D : public EngineSystem {
@@ -109,9 +112,12 @@ private:
         uint32_t slot;
         uint32_t serial;
     };
-    struct OverlapFilter;
-    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
-    static PhysicsWorld3D* testing_;
+    // The colliders of one scene object: a tree of their bounds, and one entry for the object in the
+    // broadphase that finds pairs. Colliders of one object never pair, so a thousand boxes on one
+    // object cost one broadphase entry, not a million candidate pairs.
+    struct Body;
+    struct BodyFilter;
+    struct PairTest;
     enum class Overlapping { Yes, No, AskBullet };
     static Overlapping Overlap(const Collider& a, const Collider& b);
 
@@ -128,14 +134,22 @@ private:
     void Send(Collider& a, Collider& b, EventKind kind);
     bool SendTo(Collider& self, Collider& other, EventKind kind);
     void AddToBullet(Collider& c);
+    void RemoveFromBullet(Collider& c);
     bool InBullet(const Collider& c) const;
+    // Brings the collider's leaf and its body's broadphase entry up to its Bullet bounds.
+    void UpdateBounds(Collider& c);
+    void PlaceBody(Body& body);
+    void TestPair(Collider& a, Collider& b);
 
     Engine& engine_;
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btBroadphaseInterface> broadphase_;
-    std::unique_ptr<OverlapFilter> filter_;
+    std::unique_ptr<btOverlappingPairCache> noPairs_;    // the colliders' broadphase keeps none
+    std::unique_ptr<btBroadphaseInterface> broadphase_;  // the colliders, for queries only
     std::unique_ptr<btCollisionWorld> world_;
+    std::unique_ptr<btBroadphaseInterface> bodyPhase_;  // one entry per object, for pairs
+    std::unique_ptr<BodyFilter> bodyFilter_;
+    std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
 
     // Each collider with its transform and the pose version it was last synced at, side by side, so
     // that a pass over unmoved colliders reads little more than this array.
@@ -158,7 +172,6 @@ private:
     uint32_t nextSerial_ = 0;
     uint64_t step_ = 0;
 
-    btAlignedObjectArray<btPersistentManifold*> manifolds_;  // one pair's, reused
     std::vector<Event> events_;
     bool stepping_ = false;
     bool dispatching_ = false;
