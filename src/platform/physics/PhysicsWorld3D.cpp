@@ -138,7 +138,20 @@ struct PhysicsWorld3D::Body {
     btDbvt tree;  // leaves: the object's colliders in Bullet, by their bounds
     btBroadphaseProxy* proxy = nullptr;
     bool hears = false;  // the object heard trigger handlers when its entry was made
+    uint32_t inserts = 0;  // since its tree was last rebuilt
 };
+
+// A bounds tree fed many equal boxes (colliders stacked on one object) grows into a chain, which makes
+// every insert walk all of it. Rebuilt balanced after a number of inserts that grows as the square root
+// of its size (the rebuild's cost against the walks it saves), inserts stay short. Groups of up to
+// kBottomUpLeaves are joined by the rebuild's pairwise search, which is cubic in the group's size.
+constexpr int kBottomUpLeaves = 4;
+static void Rebalance(btDbvt& tree, uint32_t& insertsSince) {
+    const auto due = std::max<uint32_t>(1024, static_cast<uint32_t>(std::sqrt(256.0 * tree.m_leaves)));
+    if (++insertsSince < due) return;
+    tree.optimizeTopDown(kBottomUpLeaves);
+    insertsSince = 0;
+}
 
 // A pair of objects is kept only when one of them hears trigger handlers (a shoal of fish has nobody
 // to tell). An object that starts hearing gets a new entry, so its pairs are found again.
@@ -236,6 +249,8 @@ void PhysicsWorld3D::AddToBullet(Collider& c) {
         body->object = &c.sceneObject();
     }
     c.leaf_ = body->tree.insert(BoundsOf(*c.object_), &c);
+    Rebalance(body->tree, body->inserts);
+    Rebalance(static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0], inserts_);
     PlaceBody(*body);
 }
 

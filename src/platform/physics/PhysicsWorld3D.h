@@ -150,6 +150,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> bodyPhase_;  // one entry per object, for pairs
     std::unique_ptr<BodyFilter> bodyFilter_;
     std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
+    uint32_t inserts_ = 0;  // into the colliders' broadphase since its tree was last rebuilt
 
     // Each collider with its transform and the pose version it was last synced at, side by side, so
     // that a pass over unmoved colliders reads little more than this array.
