@@ -3,10 +3,15 @@
 // submarine. Reports the CPU time of one frame (median and 99th percentile against a 16.7 ms frame),
 // the allocations of the measured frames, and the peak memory of the process.
 //
-//   scene_bench [--frames N]   (default 3,000 measured frames after the set-up)
+//   scene_bench [--frames N] [--drill]   (default 3,000 measured frames after the set-up)
+//
+// --drill: the same scene with the first drill bought and the submarine held down against the first
+// barrier, its drill resting on a rock cell (a contact every physics step, a break pending, the tool
+// spinning), and a rock burst played every second.
 //
 // Goals: median at most 1 % of a 16.7 ms frame, 99th percentile at most 3 %, no allocation in a quiet
-// frame. Exits nonzero when a goal is missed.
+// frame (with --drill the frames are not quiet: a burst restarts its particles). Exits nonzero when a
+// goal is missed.
 
 #include <sys/resource.h>
 
@@ -20,7 +25,9 @@
 
 #include "AllocationCounter.h"
 #include "GameScene.h"
+#include "control/JoystickControler.h"
 #include "core/GameStateManager.h"
+#include "drilling/DrillManager.h"
 #include "economy/MainManager.h"
 #include "fish/FishManager.h"
 #include "fish/FishSwimming.h"
@@ -58,8 +65,10 @@ int CountFish(tide::Scene& scene, const char* layer) {
 
 int main(int argc, char** argv) {
     int frames = 3000;
+    bool drill = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(100, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--drill") == 0) drill = true;
     }
     tide::Log::SetConsoleEnabled(false);
     bench::GameScene game;
@@ -77,12 +86,18 @@ int main(int argc, char** argv) {
     raft::GameStateManager::Instance->Underwater();
     driver.RunSeconds(4);
 
-    // Stock the layers one after the other, as the drill's layer switches would.
+    // Stock the layers one after the other, the submarine in each: its drill's fish-area contacts set
+    // the spawner's layer.
     raft::FishManager& spawner = *raft::FishManager::Instance;
+    tide::Transform& submarine = scene.Find("/Submarine")->transform;
+    const glm::vec3 dived = submarine.position();
     for (int layer = 2; layer >= 0; --layer) {
+        const glm::vec3 centre = spawner.fishCreationAreas[static_cast<std::size_t>(layer)]->transform.position();
+        submarine.SetPosition({centre.x, centre.y, submarine.position().z});
         spawner.Createfish(layer);
         driver.RunSeconds(45);
     }
+    submarine.SetPosition(dived);
 
     // A tail of every kind: one bubble per kind in the scene, a few fish in each.
     std::vector<tide::AssetRef<raft::InventoryItemAsset>> kinds;
@@ -104,11 +119,42 @@ int main(int argc, char** argv) {
         },
         false);
 
-    // The measured frames: the player holds still, the game runs on.
+    // With the drill: bought, a break that never completes, the submarine above the first barrier and
+    // the finger held down, as the joystick announces it every frame.
+    const auto holdDown = [drill] {
+        if (drill) raft::JoystickControler::GetJoystick(glm::vec2(0, -1), false);
+    };
+    tide::SceneObject* burst = nullptr;
+    if (drill) {
+        raft::MainManager& progress = *raft::MainManager::Instance;
+        progress.money = 1000000;
+        progress.UpgradeDrill();
+        raft::DrillManager& drills = *raft::DrillManager::Instance;
+        drills.currentDrillSpeed = 1e9f;
+        submarine.SetPosition({0.6f, -8.0f, submarine.position().z});
+        for (int i = 0; i < 240; ++i) {
+            holdDown();
+            driver.RunFrames(1);
+        }
+        burst = drills.rocksVfx.get();
+        if (!drills.breaking || !drills.stayingOnObject || !burst) {
+            std::fprintf(stderr, "the drill is not resting on a cell (breaking %d)\n", drills.breaking ? 1 : 0);
+            return 2;
+        }
+        burst->transform.SetPosition(drills.stayingOnObject->transform.position());
+    }
+
+    // The measured frames: the player holds still (or holds the drill down), the game runs on.
     std::vector<double> us;
     us.reserve(static_cast<std::size_t>(frames));
     Figures f;
     for (int i = 0; i < frames; ++i) {
+        if (burst && i % 60 == 0) {
+            // A new burst at the cell, as a break shows it.
+            burst->SetActive(false);
+            burst->SetActive(true);
+        }
+        holdDown();
         const std::uint64_t a0 = bench::AllocationCount();
         const auto t0 = Clock::now();
         driver.RunFrames(1);
@@ -125,6 +171,7 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double medianShare = f.medianUs / (kFrameMs * 1000) * 100, p99Share = f.p99Us / (kFrameMs * 1000) * 100;
+    if (drill) std::printf("drill resting on a cell, a rock burst every second\n");
     std::printf("game scene, underwater: fish %d / %d / %d in layers 0 / 1 / 2 (%d swimming, %d on screen), "
                 "%zu kinds on the tail (%d bubbles)\n",
                 fish0, fish1, fish2, swimming, moving, kinds.size(),
@@ -135,5 +182,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(f.allocations), f.allocatingFrames, frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     engine.Quit();
-    return medianShare <= 1 && p99Share <= 3 && f.allocatingFrames == 0 ? 0 : 1;
+    return medianShare <= 1 && p99Share <= 3 && (drill || f.allocatingFrames == 0) ? 0 : 1;
 }

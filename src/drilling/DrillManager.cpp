@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kBurstMin = 0.75f;  // seconds a rock burst stays shown, drawn from this range
 constexpr float kBurstMax = 1.25f;
-const std::string kPutAway = "putting the drill tool away";
 
 void SetTool(tide::SceneObject& tool, bool show) {
     if (auto* animator = tool.GetComponent<tide::Animator>()) {
@@ -48,16 +47,17 @@ void DrillManager::ReportOnce(const std::string& what, int number, const std::st
 }
 
 template <class T>
-T* DrillManager::At(std::vector<T>& list, const char* name, int number, const std::string& who) {
+T* DrillManager::At(std::vector<T>& list, const char* name, int number, const tide::SceneObject* about) {
     if (number >= 0 && number < static_cast<int>(list.size())) return &list[static_cast<std::size_t>(number)];
-    ReportOnce(name, number,
-               fmt::format("{}: number {} is outside {} ({} entries); nothing is done for it", who, number, name,
-                           list.size()));
+    ReportOnce(
+        name, number,
+        fmt::format("{}: number {} is outside {} ({} entries); nothing is done for it",
+                    about ? about->path() : std::string("putting the drill tool away"), number, name, list.size()));
     return nullptr;
 }
 
-tide::SceneObject* DrillManager::Tool(int area, const std::string& who) {
-    tide::Ref<tide::SceneObject>* tool = At(drillObject, "drillObject", area, who);
+tide::SceneObject* DrillManager::Tool(int area, const tide::SceneObject* about) {
+    tide::Ref<tide::SceneObject>* tool = At(drillObject, "drillObject", area, about);
     if (!tool) return nullptr;
     if (!*tool) {
         ReportOnce("drillObject entry", area, fmt::format("drillObject[{}] names no live object", area));
@@ -116,7 +116,7 @@ void DrillManager::Left(tide::SceneObject& object) {
 }
 
 void DrillManager::OpenBox(tide::SceneObject& box) {
-    tide::TemplateRef* parts = At(drillingBoxParts, "drillingBoxParts", currentDrillingArea, box.path());
+    tide::TemplateRef* parts = At(drillingBoxParts, "drillingBoxParts", currentDrillingArea, &box);
     if (!parts) return;
     if (!*parts) {
         ReportOnce("drillingBoxParts entry", currentDrillingArea,
@@ -140,7 +140,7 @@ void DrillManager::OpenBox(tide::SceneObject& box) {
 void DrillManager::DrillCell(tide::SceneObject& cell) {
     // A cell already breaking away is not drilled again: a second break would shrink and burst it twice.
     if (cell.GetComponent<ScaleAndDestroy>()) return;
-    tide::SceneObject* tool = Tool(currentDrillingArea, cell.path());
+    tide::SceneObject* tool = Tool(currentDrillingArea, &cell);
     if (!tool) return;
     if (!tool->activeSelf()) {
         tool->SetActive(true);
@@ -159,7 +159,7 @@ void DrillManager::EnterArea(tide::SceneObject& area) {
     if (!Number(area, number)) return;
     currentDrillingArea = number;
     std::vector<tide::Flag>& unlocked = MainManager::Instance->unlockedDrills;
-    const tide::Flag* flag = At(unlocked, "MainManager.unlockedDrills", number, area.path());
+    const tide::Flag* flag = At(unlocked, "MainManager.unlockedDrills", number, &area);
     if (flag && *flag && MainManager::Instance->drillUpLevel >= 1) drillingEnabled = true;
 }
 
@@ -187,8 +187,7 @@ tide::Routine DrillManager::ShowRocksVfx(glm::vec3 position) {
     // One effect object: a burst that comes while the last one shows starts it again at the new cell.
     if (rocksVfx->activeSelf()) rocksVfx->SetActive(false);
     rocksVfx->transform.SetPosition(position);
-    if (tide::Gradient* color = At(colors, "colors", FishManager::Instance->currentLayer,
-                                   "the depth layer of the rock burst " + rocksVfx->path()))
+    if (tide::Gradient* color = At(colors, "colors", FishManager::Instance->currentLayer, rocksVfx.get()))
         for (tide::Ref<tide::ParticleSystem>& system : rocksVfxSystem)
             if (system) {
                 system->colorOverLifetime.enabled = true;
@@ -205,9 +204,9 @@ tide::Routine DrillManager::WaitToDeactivateDrill() {
         calledWaitToActivateDrill = false;
         co_return;
     }
-    if (tide::SceneObject* tool = Tool(currentDrillingArea, kPutAway)) SetTool(*tool, false);
+    if (tide::SceneObject* tool = Tool(currentDrillingArea, nullptr)) SetTool(*tool, false);
     co_await tide::Seconds{waitToDeactivateDrill};
-    if (tide::SceneObject* tool = Tool(currentDrillingArea, kPutAway))
+    if (tide::SceneObject* tool = Tool(currentDrillingArea, nullptr))
         if (tool->activeSelf()) tool->SetActive(false);
     drillToolEnabled = false;
     calledWaitToActivateDrill = false;

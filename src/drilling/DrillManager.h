@@ -100,11 +100,12 @@ private:
     tide::Routine ShowRocksVfx(glm::vec3 position);
     tide::Routine WaitToDeactivateDrill();
 
-    // The entry of a per-area or per-layer list, or null with one logged error per list and number.
+    // The entry of a per-area or per-layer list, or null with one logged error per list and number, naming
+    // `about` (null: the put-away of the tool).
     template <class T>
-    T* At(std::vector<T>& list, const char* name, int number, const std::string& who);
+    T* At(std::vector<T>& list, const char* name, int number, const tide::SceneObject* about);
     // The tool of `area`, or null (logged) when the list has none there.
-    tide::SceneObject* Tool(int area, const std::string& who);
+    tide::SceneObject* Tool(int area, const tide::SceneObject* about);
     // The area's number, or false (logged once) when the object has no ItemNumber.
     bool Number(const tide::SceneObject& area, int& number);
     void ReportOnce(const std::string& what, int number, const std::string& text);
