@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/storage/UntrustedJson.h"
+
 namespace raft::app {
 namespace {
 
@@ -41,6 +43,12 @@ bool Numbers(std::string_view rest, int count, std::vector<double>& out) {
     return Trim(rest).empty();
 }
 
+std::string TooLong(double asked, double most, const char* unit) {
+    return fmt::format("{} {} is longer than one command may run (at most {} {}; split a longer run over several "
+                       "lines)",
+                       asked, unit, most, unit);
+}
+
 }  // namespace
 
 bool SplitJsonValues(std::string_view text, std::vector<nlohmann::json>& out, std::string& error) {
@@ -70,12 +78,14 @@ bool SplitJsonValues(std::string_view text, std::vector<nlohmann::json>& out, st
                 break;
         }
         const std::string_view token = text.substr(start, i - start);
-        auto value = nlohmann::json::parse(token, nullptr, false);
-        if (value.is_discarded()) {
-            error = fmt::format("'{}' is not a JSON value (texts need double quotes)", token);
+        tide::JsonParseResult value = tide::ParseUntrustedJson(token);
+        if (!value.ok()) {
+            const bool syntax = value.error.find("syntax error") != std::string::npos;
+            error = fmt::format("'{}' is not a JSON value ({}{})", tide::UntrustedTextForLog(token, 120), value.error,
+                                syntax ? "; texts need double quotes" : "");
             return false;
         }
-        out.push_back(std::move(value));
+        out.push_back(std::move(value.value));
     }
 }
 
@@ -91,6 +101,8 @@ ParsedScript ParseScript(std::string_view text, std::string_view name) {
     };
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (raw.size() > kMaxLineBytes)
+            return fail(fmt::format("the line has {} bytes; a script line holds at most {}", raw.size(), kMaxLineBytes));
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == '#') continue;
         ScriptCommand c;
@@ -101,9 +113,11 @@ ParsedScript ParseScript(std::string_view text, std::string_view name) {
         c.verb = verb;
         if (verb == "wait") {
             if (!Numbers(rest, 1, c.numbers) || c.numbers[0] < 0) return fail("wait needs seconds: wait 1.5");
+            if (c.numbers[0] > kMaxWaitSeconds) return fail(TooLong(c.numbers[0], kMaxWaitSeconds, "seconds"));
         } else if (verb == "frames") {
             if (!Numbers(rest, 1, c.numbers) || c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0]))
                 return fail("frames needs a whole number: frames 10");
+            if (c.numbers[0] > kMaxWaitFrames) return fail(TooLong(c.numbers[0], kMaxWaitFrames, "frames"));
         } else if (verb == "touch") {
             const std::string what(Word(rest));
             c.verb = "touch " + what;
@@ -116,6 +130,7 @@ ParsedScript ParseScript(std::string_view text, std::string_view name) {
             }
         } else if (verb == "hold") {
             if (!Numbers(rest, 5, c.numbers) || c.numbers[4] < 0) return fail("hold needs X1 Y1 X2 Y2 SECONDS");
+            if (c.numbers[4] > kMaxWaitSeconds) return fail(TooLong(c.numbers[4], kMaxWaitSeconds, "seconds"));
         } else if (verb == "key") {
             const std::string what(Word(rest));
             c.verb = "key " + what;

@@ -7,6 +7,9 @@
 //   focus lost | focus gained | screenshot FILE | sheet FILE | echo TEXT | hash | quit
 //
 // Parsing checks every line's shape before anything runs; a bad line is reported with its number.
+// Limits: a line holds at most kMaxLineBytes; one wait or hold at most kMaxWaitSeconds of game time,
+// one `frames` at most kMaxWaitFrames; JSON values are read with the caps on untrusted JSON
+// (storage/UntrustedJson.h: nesting at most 64 deep).
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +18,10 @@
 #include <vector>
 
 namespace raft::app {
+
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+inline constexpr double kMaxWaitSeconds = 3600;
+inline constexpr double kMaxWaitFrames = 216000;  // an hour at 60 frames a second
 
 struct ScriptCommand {
     int line = 0;

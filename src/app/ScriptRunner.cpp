@@ -8,6 +8,7 @@
 #include "app/Address.h"
 #include "app/Outcome.h"
 #include "platform/storage/SettingsSystem.h"
+#include "platform/storage/UntrustedJson.h"
 #include "platform/scene/SceneObject.h"
 
 namespace raft::app {
@@ -68,7 +69,7 @@ int ScriptRunner::Run(const ParsedScript& script) {
 }
 
 bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
-    err_ << "script line " << c.line << ": " << why << "\n    " << c.text << "\n";
+    err_ << "script line " << c.line << ": " << why << "\n    " << tide::UntrustedTextForLog(c.text, 200) << "\n";
     return false;
 }
 

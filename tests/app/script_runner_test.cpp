@@ -124,6 +124,54 @@ TEST_F(ScriptRunnerTest, BadLinesStopTheRunWithTheirNumber) {
     EXPECT_EQ(counter->frames, 0) << "nothing of a refused script runs";
 }
 
+// Hostile scripts: runs that would overflow the frame counter or run for hours, lines too long to
+// read, JSON nested too deep to print. Each is refused with its line before anything runs.
+TEST_F(ScriptRunnerTest, OutsizedWaitsLinesAndValuesAreRefusedWithTheirLine) {
+    const std::string deepest = std::string(200000, '[') + std::string(200000, ']');
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    std::string longAddress = "get Counter.other";
+    for (int i = 0; i < 20000; ++i) longAddress += ".o";
+    const std::pair<std::string, std::string> cases[] = {
+        {"wait 1e10", "t.script:2: 10000000000 seconds is longer than one command may run (at most 3600 seconds"},
+        {"frames 2147483648", "t.script:2: 2147483648 frames is longer than one command may run (at most 216000"},
+        {"frames 40000000", "t.script:2: 40000000 frames is longer"},
+        {"hold 1 1 2 2 1e308", "t.script:2: 1e+308 seconds is longer"},
+        {"wait nan", "t.script:2: wait needs seconds"},
+        {"wait inf", "t.script:2: wait needs seconds"},
+        {"hold 1 1 2 2 -inf", "t.script:2: hold needs X1 Y1 X2 Y2 SECONDS"},
+        {"echo " + std::string(kMaxLineBytes, 'x'), "t.script:2: the line has 65541 bytes; a script line holds at most 65536"},
+        {"expect Counter.levels == " + deepest, "t.script:2: the line has 400025 bytes"},
+        {"expect Counter.levels == " + deep, "t.script:2: '[[[[[[[["},
+        {"set Counter.levels " + deep, "nested deeper than the limit of 64 arrays and objects)"},
+    };
+    for (const auto& [line, message] : cases) {
+        err.str("");
+        EXPECT_EQ(Run("frames 1\n" + line + "\nframes 5\n"), 2) << line.substr(0, 40);
+        EXPECT_NE(err.str().find(message), std::string::npos) << line.substr(0, 40) << "\n" << err.str().substr(0, 400);
+    }
+    EXPECT_EQ(counter->frames, 0) << "nothing of a refused script runs";
+
+    // The longest address a line holds is read in one pass, to the first part that is not there.
+    err.str("");
+    EXPECT_EQ(Run(longAddress + "\n"), 2);
+    EXPECT_NE(err.str().find("script line 1: other is null: there is nothing to follow to 'o.o.o"), std::string::npos)
+        << err.str().substr(0, 400);
+    EXPECT_LT(err.str().size(), 1000u) << "the message quotes the line cut short";
+}
+
+TEST(HeadlessDriverTest, ARunLongerThanTheFrameCounterIsRefusedNotCut) {
+    tide::Engine engine;
+    tide::LogCapture log;
+    tide::HeadlessDriver driver(engine, 60);
+    driver.RunSeconds(1e10f);
+    driver.RunSeconds(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(engine.time().frameCount, 0u);
+    EXPECT_EQ(log.Count(tide::LogLevel::Error, "headless run of 10000000000 seconds refused"), 1);
+    EXPECT_EQ(log.Count(tide::LogLevel::Error, "headless run of nan seconds refused"), 1);
+    driver.RunSeconds(0.05f);
+    EXPECT_EQ(engine.time().frameCount, 3u);
+}
+
 TEST_F(ScriptRunnerTest, AddressesThatResolveToNothingStopTheRun) {
     const std::pair<const char*, const char*> cases[] = {
         {"get /Raft/Nobody.position", "no object at /Raft/Nobody"},

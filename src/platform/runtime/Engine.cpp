@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -164,8 +165,13 @@ void HeadlessDriver::RunFrames(int frames) {
 }
 
 void HeadlessDriver::RunSeconds(float seconds) {
-    const int frames = static_cast<int>(std::ceil(seconds / dt_ - 1e-4));
-    RunFrames(std::max(frames, 0));
+    const double frames = std::ceil(static_cast<double>(seconds) / dt_ - 1e-4);
+    // Checked before the cast: one past the int range would be undefined, and NaN runs nothing.
+    if (!(frames <= std::numeric_limits<int>::max())) {
+        Log::Error("headless run of {} seconds refused: more than {} frames", seconds, std::numeric_limits<int>::max());
+        return;
+    }
+    RunFrames(std::max(static_cast<int>(frames), 0));
 }
 
 namespace {

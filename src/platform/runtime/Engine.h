@@ -166,7 +166,8 @@ class HeadlessDriver {
 public:
     explicit HeadlessDriver(Engine& engine, float fps = 60) : engine_(engine), dt_(1.0f / fps) {}
     void RunFrames(int frames);
-    // Whole frames, rounded up, covering `seconds` of game time at time scale 1.
+    // Whole frames, rounded up, covering `seconds` of game time at time scale 1. More frames than an
+    // int holds (or NaN) are refused with an error.
     void RunSeconds(float seconds);
     float frameTime() const { return dt_; }
 
