@@ -1506,6 +1506,66 @@ def wire_sounds():
 wire_sounds()
 
 
+# The settings panel: a row per setting (label, the SettingsPanel operation its toggle calls, the
+# toggle's label the panel keeps saying ON or OFF).
+SETTINGS_ROWS = [("Sound", "ToggleSound", "soundLabel"), ("Music", "ToggleMusic", "musicLabel"),
+                 ("Vibration", "ToggleHaptics", "hapticsLabel"), ("Analytics log", "ToggleAnalyticsLog", "analyticsLogLabel")]
+PANEL = "@/Managers/Settings:SettingsPanel"
+
+
+def press_button(operation):
+    return {"type": "Button", "onClickTarget": PANEL, "onClickOperation": operation, "pressedScale": 0.9,
+            "pressedColor": [0.8, 0.8, 0.8, 1]}
+
+
+def settings_panel():
+    hud_children = scene_object("/Hud")["children"]
+    hud_children.append(obj("Gear", [rect([0, 1], [0, 1], [0, 1], [40, -215], [120, 120]),
+                                     {"type": "Image", "sprite": "circle", "color": [0, 0, 0, 0.38]},
+                                     press_button("Open")], [
+    ] + [obj("Bar%d" % i, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [60, 11]),
+                           {"type": "Image", "color": "#ffffff", "cornerRadius": 5, "raycastTarget": False}])
+         for i, y in enumerate((20, 0, -20))]))
+    rows = []
+    for i, (text, operation, label) in enumerate(SETTINGS_ROWS):
+        y = 260 - i * 150
+        rows.append(obj(text.replace(" ", ""), [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [700, 130])], [
+            obj("Name", [rect([0, 0], [0.6, 1], [0, 0.5], [0, 0], [0, 0]),
+                         {"type": "Label", "text": text, "fontSize": 60, "bold": True, "color": "#ffffff",
+                          "alignment": "MiddleLeft"}]),
+            obj("Toggle", [rect([1, 0.5], [1, 0.5], [1, 0.5], [0, 0], [240, 120]),
+                           {"type": "Image", "color": "#2fbf71", "cornerRadius": 60}, press_button(operation)], [
+                obj("State", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                              {"type": "Label", "text": "ON", "fontSize": 56, "bold": True, "color": "#ffffff"}]),
+            ]),
+        ]))
+    # The dim behind the card takes every press, so the joystick never starts under the panel.
+    hud_children.append(obj("Settings", [
+        rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.06, 0.12, 0.55]},
+    ], [
+        obj("Card", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [840, 1040]),
+                     {"type": "Image", "color": [0.06, 0.16, 0.3, 0.96], "cornerRadius": 60}], [
+            obj("Title", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -50], [700, 120]),
+                          {"type": "Label", "text": "Settings", "fontSize": 84, "bold": True, "color": "#ffd23c"}]),
+        ] + rows + [
+            obj("Done", [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 50], [420, 130]),
+                         {"type": "Image", "color": "#ffb020", "cornerRadius": 65}, press_button("Close")], [
+                obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                             {"type": "Label", "text": "Done", "fontSize": 64, "bold": True, "color": "#ffffff"}]),
+            ]),
+        ]),
+    ], active=False))
+    labels = {label: "@/Hud/Settings/Card/%s/Toggle/State:Label" % text.replace(" ", "")
+              for text, _, label in SETTINGS_ROWS}
+    scene_object("/Managers")["children"].append(obj("Settings", [
+        {"type": "SettingsPanel", "panel": "@/Hud/Settings", "click": "@/Managers/Settings:SoundPlayer", **labels},
+        {"type": "SoundPlayer", "sound": "button", "playOn": "Call", "gain": 0.8},
+    ]))
+
+
+settings_panel()
+
+
 def pause_screen():
     # Last on the HUD, so it covers everything and takes the tap that resumes.
     scene_object("/Hud")["children"].append(obj("Paused", [

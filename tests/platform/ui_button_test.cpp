@@ -128,6 +128,28 @@ TEST_F(UiButtonTest, LooksFollowPressAndInteractable) {
     EXPECT_EQ(image->tint, normal);
 }
 
+TEST_F(UiButtonTest, APressedButtonShrinksAndSpringsBackToItsOwnSize) {
+    Load(kWired);
+    button->pressedScale = 0.9f;
+    Transform& t = button->transform();
+    t.SetLocalScale({2, 2, 2});
+    input.PointerDown(kCentre);
+    Frames(10);
+    EXPECT_NEAR(t.localScale().x, 1.8f, 1e-5f);
+    input.PointerUp(kCentre);
+    Frames(20);
+    EXPECT_NEAR(t.localScale().x, 2.0f, 1e-5f);
+    EXPECT_EQ(shop->bought, 1);
+
+    // Put away while held: it comes back at its own size.
+    input.PointerDown(kCentre);
+    Frames(2);
+    button->sceneObject().SetActive(false);
+    button->sceneObject().SetActive(true);
+    Frames(20);
+    EXPECT_NEAR(t.localScale().x, 2.0f, 1e-5f);
+}
+
 TEST_F(UiButtonTest, WiringMistakesAreReportedOnWakeAndOnClick) {
     struct Case {
         std::string fields;

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/log/Log.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/Guard.h"
 #include "platform/scene/Operation.h"
 #include "platform/scene/TypeInfo.h"
@@ -54,6 +57,11 @@ void Button::OnEnable() { ShowLook(); }
 
 void Button::OnDisable() {
     pressed_ = false;
+    // Shown again at its own size, not caught half-squeezed.
+    if (squeeze_) {
+        squeeze_.Kill();
+        transform().SetLocalScale(restScale_);
+    }
     if (Image* image = Look()) {
         image->tint = Color{};
         image->spriteOverride.clear();
@@ -63,11 +71,22 @@ void Button::OnDisable() {
 void Button::OnPointerDown(const PointerEvent&) {
     pressed_ = interactable;
     ShowLook();
+    if (pressed_) Squeeze(true);
 }
 
 void Button::OnPointerUp(const PointerEvent&) {
+    const bool was = pressed_;
     pressed_ = false;
     ShowLook();
+    if (was) Squeeze(false);
+}
+
+void Button::Squeeze(bool down) {
+    if (pressedScale == 1 || !std::isfinite(pressedScale)) return;
+    if (down && !squeeze_) restScale_ = transform().localScale();
+    squeeze_.Kill();
+    squeeze_ = Tweens().Scale(sceneObject(), down ? restScale_ * pressedScale : restScale_, down ? 0.06f : 0.12f);
+    squeeze_.SetEase(down ? Ease::OutQuad : Ease::OutBack);
 }
 
 void Button::OnPointerClick(const PointerEvent&) { Click(); }

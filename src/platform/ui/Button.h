@@ -9,11 +9,16 @@
 // The look goes on an Image (targetImage, or the one on the button's own object): its colour is
 // tinted by normalColor, pressedColor while held, or disabledColor when not interactable, and
 // pressedSprite, when set, shows while held. The image's own colour and sprite stay as authored.
+// pressedScale shrinks the button's object to that share of its size while held (a quick tween), and
+// lets it spring back on release; 1 leaves the size alone.
 // Wiring mistakes (an operation that is not there, a target without an operation) are reported when
 // the button wakes and again on each click, which then does nothing.
 
 #include <string>
 
+#include <glm/vec3.hpp>
+
+#include "platform/anim/Tween.h"
 #include "platform/reflect/Color.h"
 #include "platform/runtime/Signal.h"
 #include "platform/scene/SceneObject.h"
@@ -34,6 +39,7 @@ public:
     Ref<Image> targetImage;
     Ref<Component> onClickTarget;
     std::string onClickOperation;
+    float pressedScale = 1;
 
     template <class B>
     static void Describe(B& b) {
@@ -45,6 +51,7 @@ public:
         b.Field("targetImage", &Button::targetImage);
         b.Field("onClickTarget", &Button::onClickTarget);
         b.Field("onClickOperation", &Button::onClickOperation);
+        b.Field("pressedScale", &Button::pressedScale);
         b.Method("Click", &Button::Click);
     }
 
@@ -69,8 +76,11 @@ private:
     const MethodInfo* Operation(std::string& problem) const;
     Image* Look() const;
     void ShowLook();
+    void Squeeze(bool down);
 
     bool pressed_ = false;
+    glm::vec3 restScale_{1};
+    Tween squeeze_;
 };
 
 }  // namespace tide
