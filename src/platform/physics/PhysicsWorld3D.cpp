@@ -299,8 +299,8 @@ void PhysicsWorld3D::Add(Collider& c) {
         return;
     }
     c.world_ = this;
-    bool filterChanged = false;
-    c.Sync(filterChanged);
+    // Its shape is built at the first pass (a step or a query), like its entry into Bullet: a copy
+    // switched off right after it is made never builds one.
     if (++nextId_ == 0) ++nextId_;
     c.id_ = nextId_;
     c.index_ = static_cast<int32_t>(colliders_.size());
@@ -590,7 +590,7 @@ bool PhysicsWorld3D::PenetrationOut(const Collider& mover, const glm::vec3& at, 
 }
 
 void PhysicsWorld3D::Place(Collider& c, const glm::vec3& origin) {
-    if (!c.inWorld() || !Finite(origin)) return;
+    if (!c.inWorld() || !c.object_ || !Finite(origin)) return;  // not built yet: the next pass places it
     btTransform t = c.object_->getWorldTransform();
     t.setOrigin(Bt(origin));
     c.object_->setWorldTransform(t);
