@@ -59,6 +59,66 @@ void Release(Table& t, uint32_t record) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Blocks in steps of 32 bytes up to 4 KiB; larger objects go to the heap.
+constexpr std::size_t kStep = 32;
+constexpr std::size_t kClasses = 128;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Trivially destructible on purpose: objects freed while statics are torn down still find it. What
+// is in the lists when a thread ends stays with the process (only the main thread makes objects).
+struct BlockPool {
+    FreeBlock* lists[kClasses];
+};
+
+BlockPool& Pool() {
+    constinit thread_local BlockPool pool{};
+    return pool;
+}
+
+std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+
+}  // namespace
+
+void* Object::operator new(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (!kPooled || c >= kClasses) return ::operator new(size);
+    BlockPool& pool = Pool();
+    if (FreeBlock* b = pool.lists[c]) {
+        pool.lists[c] = b->next;
+        return b;
+    }
+    return ::operator new(c * kStep);
+}
+
+void Object::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t c = ClassOf(size);
+    if (!kPooled || c >= kClasses) {
+        ::operator delete(p, size);
+        return;
+    }
+    BlockPool& pool = Pool();
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = pool.lists[c];
+    pool.lists[c] = b;
+}
+
 Object::Object() {
     Table& t = TheTable();
     if (t.firstFree != kNone) {

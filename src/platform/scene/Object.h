@@ -3,7 +3,9 @@
 // Each Object holds a slot in a global handle table; Ref<T> keeps (slot, generation) and so tests
 // false as soon as its target is marked for destruction, long before the memory goes.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +33,16 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components are made and freed all the time (template copies, the tail, coins): their
+    // memory comes from per-size free lists kept by each thread, not from the general heap. Sanitizer
+    // builds use the heap, so that a use after free is still caught.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
 
     // False once Destroy has marked it (the engine's null test).
     bool IsAlive() const { return !marked_; }
