@@ -36,7 +36,8 @@ struct DrillScene {
     FishManager* fish = nullptr;
     DrillManager* drill = nullptr;
     tide::SceneObject *volume = nullptr, *area = nullptr, *box = nullptr, *fishArea = nullptr, *vfx = nullptr;
-    std::vector<tide::SceneObject*> cells, tools;
+    std::vector<tide::Ref<tide::SceneObject>> cells;  // a broken cell goes: held by Ref
+    std::vector<tide::SceneObject*> tools;
     std::shared_ptr<tide::Template> parts;
     std::shared_ptr<tide::AnimatorController> toolMachine = std::make_shared<tide::AnimatorController>();
 
@@ -65,7 +66,7 @@ struct DrillScene {
         rock.AddComponent<RockSave>();
         s.CreateObject("Kept", &rock);
         box = &Box("drilling", {-4, 0.5f, 0}, 1, &rock);
-        cells = {&Box("cell", {2, 0, 0}, 1), &Box("cell", {2.8f, 0, 0}, 1)};
+        cells = {Box("cell", {2, 0, 0}, 1), Box("cell", {2.8f, 0, 0}, 1)};
         fishArea = &Box("fishArea", {-8, 0, 0}, 0);
         Trigger(*fishArea, {4, 4, 4});
         fishArea->AddComponent<ItemNumber>().itemNumber = 3;
@@ -126,8 +127,8 @@ struct DrillScene {
         steps.RunFrames(1);
     }
     void Seconds(float s) { steps.RunFrames(static_cast<int>(s * 50 + 0.5f)); }
-    static bool Broken(const tide::SceneObject* cell) {
-        return !cell->IsAlive() || cell->GetComponent<ScaleAndDestroy>();
+    static bool Broken(const tide::Ref<tide::SceneObject>& cell) {
+        return !cell || cell->GetComponent<ScaleAndDestroy>();
     }
     bool Shown(int tool) const { return tools[static_cast<std::size_t>(tool)]->activeSelf(); }
     bool Bool(int tool, const char* name) const {
@@ -184,7 +185,7 @@ TEST(DrillManagerTest, ACellBreaksAfterTheFullTimeOfContactAndNotAfterHalf) {
     EXPECT_TRUE(DrillScene::Broken(d.cells[0]));
     EXPECT_TRUE(d.vfx->activeSelf());
     d.Seconds(0.6f);
-    EXPECT_FALSE(d.cells[0]->IsAlive()) << "the cell shrinks away and is gone";
+    EXPECT_FALSE(d.cells[0]) << "the cell shrinks away and is gone";
 }
 
 TEST(DrillManagerTest, TwoCellsAtOnceBreakOneAfterTheOther) {
@@ -213,7 +214,7 @@ TEST(DrillManagerTest, ACellBreakingAwayIsNotDrilledAgain) {
     d.Seconds(1);
     DrillManager::CellBroken.Remove(heard);
     EXPECT_EQ(bursts, 1);
-    EXPECT_FALSE(d.cells[0]->IsAlive());
+    EXPECT_FALSE(d.cells[0]);
 }
 
 TEST(DrillManagerTest, LeavingTheAreaCancelsTheBreakAndPutsTheToolAwayTwoAndAHalfSecondsLater) {
