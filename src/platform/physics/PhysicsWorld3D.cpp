@@ -494,7 +494,8 @@ void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind) {
 
 bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, EventKind kind) {
     SceneObject& o = self.sceneObject();
-    if (!o.IsAlive() || !o.activeInHierarchy()) return true;
+    // Without a listener there is nothing to find, however many components the object holds.
+    if (!o.IsAlive() || !o.activeInHierarchy() || !o.hearsTriggers()) return true;
     // Components are only appended during play (removal waits for the end of the frame), so an index
     // walk stays valid while handlers add some.
     const uint8_t handler = kind == EventKind::Enter  ? TypeInfo::TriggerEnter
