@@ -1566,6 +1566,32 @@ def settings_panel():
 settings_panel()
 
 
+def first_time_guide():
+    # Above the game, below the panels: the hand that shows the drag, and the line that says it.
+    hud_children = scene_object("/Hud")["children"]
+    below = next((i for i, o in enumerate(hud_children) if o["name"] in ("Gear", "Settings", "Paused")), len(hud_children))
+    hud_children.insert(below, obj("Guide", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], [
+        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 330], [940, 130]),
+                     {"type": "Image", "color": [0, 0, 0, 0.45], "cornerRadius": 65, "raycastTarget": False}], [
+            obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                         {"type": "Label", "text": "", "fontSize": 58, "bold": True, "color": "#ffffff"}]),
+        ], active=False),
+        obj("Hand", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -120], [120, 120]),
+                     {"type": "Image", "sprite": "circle", "color": [1, 1, 1, 0.9], "raycastTarget": False}], [
+            obj("Ring", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [190, 190]),
+                         {"type": "Image", "sprite": "ring", "color": [1, 1, 1, 0.6], "raycastTarget": False}]),
+        ], active=False),
+    ]))
+    scene_object("/Managers")["children"].append(obj("Guide", [
+        {"type": "FirstTimeGuide", "hand": "@/Hud/Guide/Hand", "hintBox": "@/Hud/Guide/Hint",
+         "hint": "@/Hud/Guide/Hint/Text:Label", "onboarding": "@/Managers/Onboarding:OnboardingManager",
+         "stationMarkers": ["@/Raft/PortalShop", "@/Raft/PortalUpgrade", "@/Raft/PortalAquarium"]},
+    ]))
+
+
+first_time_guide()
+
+
 def pause_screen():
     # Last on the HUD, so it covers everything and takes the tap that resumes.
     scene_object("/Hud")["children"].append(obj("Paused", [

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/gl/SdlHaptics.h"
 #include "platform/render/gl/SdlInput.h"
@@ -76,6 +77,7 @@ std::string Display::Sheet(const std::string& file) {
 
 int RunPlayer(tide::Engine& engine, Display& display, tide::SdlInput& input,
               tide::SdlHaptics& rumble, const PlayerOptions& options) {
+    engine.input().touchScreen = SDL_GetNumTouchDevices() > 0;
     tide::Window& window = display.window();
     tide::RealTimeDriver driver(engine);
     bool quit = false;

@@ -41,6 +41,9 @@ public:
 
     void BeginFrame();
 
+    // The primary pointer is a finger on a touch screen (else the mouse): what hints should speak of.
+    bool touchScreen = false;
+
     bool KeyHeld(std::string_view key) const { return Find(keys_, key).held; }
     bool KeyWentDown(std::string_view key) const { return Find(keys_, key).wentDown; }
     bool KeyWentUp(std::string_view key) const { return Find(keys_, key).wentUp; }

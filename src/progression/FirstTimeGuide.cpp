@@ -1,0 +1,117 @@
+#include "progression/FirstTimeGuide.h"
+
+#include <glm/geometric.hpp>
+
+#include "control/JoystickControler.h"
+#include "core/TriggerOnRaft.h"
+#include "core/TriggerUnderwater.h"
+#include "inventory/InventorySystem.h"
+#include "platform/input/Input.h"
+#include "platform/scene/TypeBuilder.h"
+#include "platform/storage/SettingsSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace raft {
+
+std::string FirstTimeGuide::DragWords() {
+    return tide::Input::Current().touchScreen ? "Drag your finger" : "Drag the mouse";
+}
+
+void FirstTimeGuide::OnEnable() {
+    JoystickControler::GetJoystick.Add(this, &FirstTimeGuide::Joystick);
+    TriggerUnderwater::Underwater.Add(this, &FirstTimeGuide::Underwater);
+    TriggerOnRaft::OnRaft.Add(this, &FirstTimeGuide::OnRaft);
+    InventorySystem::OnElementAdded.Add(this, &FirstTimeGuide::Caught);
+}
+
+void FirstTimeGuide::OnDisable() {
+    JoystickControler::GetJoystick.Remove(this, &FirstTimeGuide::Joystick);
+    TriggerUnderwater::Underwater.Remove(this, &FirstTimeGuide::Underwater);
+    TriggerOnRaft::OnRaft.Remove(this, &FirstTimeGuide::OnRaft);
+    InventorySystem::OnElementAdded.Remove(this, &FirstTimeGuide::Caught);
+    slide_.Kill();
+}
+
+// After the save is loaded: the raft's stage says whether this is a new game.
+void FirstTimeGuide::Start() {
+    if (tide::HasSettings()) step = tide::Settings().GetInt(kStepKey, Walk);
+    if (onboarding && onboarding->lvlOfUnlock > 0) step = Done;
+    step = std::clamp(step, static_cast<int>(Walk), static_cast<int>(Done));
+    Show();
+}
+
+void FirstTimeGuide::Update() {
+    // Each station's marker as its stage comes due; the unlock that completes the stage hides it.
+    const int stage = onboarding ? onboarding->lvlOfUnlock : 0;
+    if (stage == shownStage_) return;
+    shownStage_ = stage;
+    const int marker = stage - 1;
+    if (marker >= 0 && marker < static_cast<int>(stationMarkers.size()))
+        if (tide::SceneObject* m = stationMarkers[marker].get()) m->SetActive(true);
+}
+
+void FirstTimeGuide::Joystick(glm::vec2 direction, bool) {
+    if (step == Walk && !underwater_ && glm::length(direction) > 0.3f) Reach(Sea);
+}
+
+void FirstTimeGuide::Underwater() {
+    underwater_ = true;
+    if (step == Walk || step == Sea) Reach(Fish);
+    Show();
+}
+
+void FirstTimeGuide::OnRaft() {
+    underwater_ = false;
+    Show();
+}
+
+void FirstTimeGuide::Caught() {
+    if (step == Fish) Reach(Done);
+}
+
+void FirstTimeGuide::Reach(int next) {
+    step = next;
+    if (tide::HasSettings()) tide::Settings().SetInt(kStepKey, step);
+    Show();
+}
+
+void FirstTimeGuide::Show() {
+    const bool onRaftStep = !underwater_ && (step == Walk || step == Sea);
+    const bool fishStep = underwater_ && step == Fish;
+    hand->SetActive(onRaftStep);
+    hintBox->SetActive(onRaftStep || fishStep);
+    slide_.Kill();
+    if (step == Walk && onRaftStep) {
+        hint->text = DragWords() + " to walk";
+        Slide({-160, -120}, {160, -120});
+    } else if (step == Sea && onRaftStep) {
+        hint->text = "Walk into the sea to dive";
+        Slide({0, -200}, {0, -560});
+    } else if (fishStep) {
+        hint->text = DragWords() + " to touch fish";
+    }
+}
+
+// The hand presses, slides from `from` to `to`, lifts, and starts again, while its step is shown.
+void FirstTimeGuide::Slide(glm::vec2 from, glm::vec2 to) {
+    auto* rect = hand->GetComponent<tide::RectTransform>();
+    if (!rect) return;
+    rect->anchoredPosition = from;
+    tide::Sequence s = tide::Tweens().NewSequence();
+    s.AppendInterval(0.35f);
+    s.Append(tide::Tweens()
+                 .Value(0, 1, 1.0f, [r = tide::Ref(rect), from, to](float t) {
+                     if (r) r->anchoredPosition = from + (to - from) * t;
+                 })
+                 .SetEase(tide::Ease::InOutSine));
+    s.AppendInterval(0.35f);
+    s.OnComplete([self = tide::Ref<FirstTimeGuide>(this), from, to] {
+        if (FirstTimeGuide* g = self.get()) g->Slide(from, to);
+    });
+    s.SetLink(sceneObject());
+    slide_ = s;
+}
+
+TIDE_COMPONENT(FirstTimeGuide)
+
+}  // namespace raft

@@ -1,0 +1,66 @@
+#pragma once
+// The first-time guide. On a new game a hand shows the drag (press and slide) over the raft until the
+// player first walks, then slides toward the sea until the dive; underwater a hint says how to catch
+// fish until the first catch. Back on the raft each station's marker shows as its stage of the raft's
+// growth comes due (stationMarkers[i] at stage i + 1: the sale first). A step once done never shows again:
+// the step reached is kept in the stored settings ("guide.step": 0 walk, 1 sea, 2 fish, 3 done). A
+// game already past its first stage starts done. Hints name the input in use: a finger on a touch
+// screen, the mouse on a desktop.
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/anim/Tween.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Label.h"
+#include "progression/OnboardingManager.h"
+
+namespace raft {
+
+class FirstTimeGuide : public tide::Behaviour {
+public:
+    static constexpr const char* kStepKey = "guide.step";
+    enum Step { Walk = 0, Sea = 1, Fish = 2, Done = 3 };
+
+    tide::Ref<tide::SceneObject> hand;  // a HUD element; its anchored position is animated
+    tide::Ref<tide::SceneObject> hintBox;
+    tide::Ref<tide::Label> hint;
+    tide::Ref<OnboardingManager> onboarding;
+    std::vector<tide::Ref<tide::SceneObject>> stationMarkers;
+    int step = Walk;
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("hand", &FirstTimeGuide::hand).Required();
+        b.Field("hintBox", &FirstTimeGuide::hintBox).Required();
+        b.Field("hint", &FirstTimeGuide::hint).Required();
+        b.Field("onboarding", &FirstTimeGuide::onboarding).Required();
+        b.Field("stationMarkers", &FirstTimeGuide::stationMarkers);
+        b.Field("step", &FirstTimeGuide::step);
+    }
+
+    // The words for the input in use.
+    static std::string DragWords();
+
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    void Joystick(glm::vec2 direction, bool firstTouch);
+    void Underwater();
+    void OnRaft();
+    void Caught();
+    void Reach(int next);
+    void Show();
+    void Slide(glm::vec2 from, glm::vec2 to);
+
+    bool underwater_ = false;
+    int shownStage_ = -1;
+    tide::Tween slide_;
+};
+
+}  // namespace raft
