@@ -1,6 +1,6 @@
 #include "app/Outcome.h"
 
-#include <bit>
+#include "platform/text/Numbers.h"
 #include <string_view>
 
 #include "platform/scene/Scene.h"
@@ -20,7 +20,7 @@ struct Digest {
     void Bytes32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xffu)) * 1099511628211ull;
     }
-    void Float(float f) { Bytes32(std::bit_cast<std::uint32_t>(f)); }
+    void Float(float f) { Bytes32(tide::BitCast<std::uint32_t>(f)); }
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <charconv>
+
+#include "platform/text/Numbers.h"
 #include <sstream>
 
 #include "BuildId.h"
@@ -48,7 +50,7 @@ std::optional<RecordedRun> ReadRecordingHeader(std::string_view script) {
     RecordedRun run;
     bool sawSize = false;
     auto number = [](std::string_view text, auto& out) {
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        const auto [end, ec] = tide::FromChars(text.data(), text.data() + text.size(), out);
         return ec == std::errc() && end == text.data() + text.size();
     };
     while (!line.empty()) {

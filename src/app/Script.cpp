@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <charconv>
+
+#include "platform/text/Numbers.h"
 #include <cmath>
 #include <sstream>
 
@@ -29,7 +31,7 @@ std::string_view Word(std::string_view& s) {
 
 bool Number(std::string_view w, double& out) {
     if (w.empty()) return false;
-    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+    const auto [end, ec] = tide::FromChars(w.data(), w.data() + w.size(), out);
     return ec == std::errc() && end == w.data() + w.size() && std::isfinite(out);
 }
 

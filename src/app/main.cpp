@@ -2,6 +2,8 @@
 // fixed-rate runner with an optional script, which renders offscreen when asked (--render,
 // --screenshot). Without --scene it plays the game's own scene, scenes/game.json.
 #include <charconv>
+
+#include "platform/text/Numbers.h"
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
@@ -69,7 +71,7 @@ constexpr const char* kUsage =
     "--sound-log logs each sound started (headless runs are silent).\n";
 
 bool ParseNumber(std::string_view text, auto& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto [end, ec] = tide::FromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 

@@ -14,6 +14,10 @@ void TaskController::RunOnMainThread(std::function<void()> action, int FramesSki
 // The worker is woken after the lock is let go, so that it cannot take the lock, and the main
 // thread's core, while the main thread still holds it.
 void TaskController::RunOnBackground(std::function<void()> action) {
+    if (threading == tide::Threading::Inline) {
+        RunGuarded(action);
+        return;
+    }
     {
         std::lock_guard lock(workLock_);
         if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
@@ -32,16 +36,20 @@ void TaskController::Work() {
         work_.pop_front();
         busy_ = true;
         lock.unlock();
-        try {
-            action();
-        } catch (const std::exception& e) {
-            tide::Log::Error("background work failed: {}", e.what());
-        } catch (...) {
-            tide::Log::Error("background work failed");
-        }
+        RunGuarded(action);
         lock.lock();
         busy_ = false;
         workChanged_.notify_all();
+    }
+}
+
+void TaskController::RunGuarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        tide::Log::Error("background work failed: {}", e.what());
+    } catch (...) {
+        tide::Log::Error("background work failed");
     }
 }
 

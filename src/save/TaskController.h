@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/Threading.h"
 #include "platform/scene/Component.h"
 
 namespace SaveManager {
@@ -27,7 +28,8 @@ public:
 
     // Any thread. Runs `action` on the main thread in the (FramesSkip + 1)-th pass that sees it.
     void RunOnMainThread(std::function<void()> action, int FramesSkip);
-    // Any thread. Runs `action` on the background worker, in hand-in order.
+    // Any thread. Runs `action` on the background worker, in hand-in order (inline, before it returns,
+    // where there are no threads).
     void RunOnBackground(std::function<void()> action);
     // Waits until every background action handed in so far has run (on destruction and on quit, so no
     // work outlives the objects it refers to).
@@ -39,9 +41,12 @@ public:
 
     std::size_t pendingCount();
 
+    tide::Threading threading = tide::kDefaultThreading;
+
 private:
     void RunActions();
     void Work();
+    void RunGuarded(const std::function<void()>& action);
 
     std::recursive_mutex lockObject;
     // A deque keeps the running task in place while its action appends more.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/log/Log.h"
 #include "save/TaskController.h"
 #include "support/EngineFixture.h"
 
@@ -67,6 +68,27 @@ TEST_F(TaskControllerTest, BackgroundWorkHandsItsResultToTheMainThread) {
     q.WaitForBackground();
     Frames(1);
     EXPECT_TRUE(onMain);
+}
+
+// Where there are no threads the background work runs inside the call; its hand-back still waits for
+// the frame, and a failure is logged, not thrown at the caller.
+TEST_F(TaskControllerTest, InlineBackgroundWorkRunsAtOnceAndStillHandsBackOnTheFrame) {
+    auto& q = Make("Save").AddComponent<SaveManager::TaskController>();
+    q.threading = tide::Threading::Inline;
+    std::string ran;
+    q.RunOnBackground([&] {
+        ran += "work ";
+        q.RunOnMainThread([&] { ran += "stored"; }, 0);
+    });
+    EXPECT_EQ(ran, "work ");
+    {
+        tide::LogCapture expected;
+        q.RunOnBackground([] { throw std::runtime_error("disk gone"); });
+        EXPECT_EQ(expected.Count(tide::LogLevel::Error, "disk gone"), 1);
+    }
+    q.WaitForBackground();
+    Frames(1);
+    EXPECT_EQ(ran, "work stored");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/storage/UntrustedJson.h"
+#include "platform/text/Numbers.h"
 
 namespace tide {
 namespace {
@@ -183,10 +184,9 @@ json DoubleToJson(double v) {
 // The shortest text that reads back as the same float, as a double: 0.1f writes as 0.1.
 json FloatToJson(float f) {
     if (!std::isfinite(f)) return nullptr;
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    const std::string text = ShortestText(f);
     double d = f;
-    std::from_chars(buf, r.ptr, d);
+    FromChars(text, d);
     return DoubleToJson(d);
 }
 

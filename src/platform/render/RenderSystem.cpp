@@ -1,7 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
-#include <bit>
+#include "platform/text/Numbers.h"
 
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
@@ -106,7 +106,7 @@ int RenderSystem::screenHeight() const { return engine_.screenSize().y; }
 bool RenderSystem::CacheFits(const Camera& c) const {
     const Cache& k = cache_;
     if (k.camera != &c || k.order != c.activation_ || k.pose != c.sceneObject().transform.poseVersion()) return false;
-    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    auto bits = [](float f) { return BitCast<uint32_t>(f); };
     const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
                           (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize));
     return lens == 0 && k.glide == glideStep_ && k.width == screenWidth() && k.height == screenHeight() && k.ortho == c.orthographic;

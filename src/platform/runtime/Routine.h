@@ -15,7 +15,7 @@
 // The awaiters' bodies are in Scheduler.h, which every file that defines a routine includes through
 // Component.h.
 
-#include <coroutine>
+#include "platform/runtime/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -47,16 +47,16 @@ public:
         // Slot of the started routine this frame belongs to (shared by nested routines).
         uint32_t slot = 0xffffffffu;
         uint32_t generation = 0;
-        std::coroutine_handle<> continuation;  // the awaiting parent, for nested routines
+        coro::coroutine_handle<> continuation;  // the awaiting parent, for nested routines
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
                 if (auto c = h.promise().continuation) return c;
-                return std::noop_coroutine();
+                return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -71,19 +71,19 @@ public:
         // Waits; each kind has its own awaiter so the frame wait stays a few instructions.
         struct FrameAwaiter {
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<promise_type> h) const;
+            void await_suspend(coro::coroutine_handle<promise_type> h) const;
             void await_resume() const noexcept {}
         };
         struct StepAwaiter {
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<promise_type> h) const;
+            void await_suspend(coro::coroutine_handle<promise_type> h) const;
             void await_resume() const noexcept {}
         };
         struct TimedAwaiter {
             double seconds;
             bool real;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<promise_type> h) const;
+            void await_suspend(coro::coroutine_handle<promise_type> h) const;
             void await_resume() const noexcept {}
         };
         TimedAwaiter await_transform(Seconds s) { return {s.seconds, false}; }
@@ -108,7 +108,7 @@ public:
 
     // Awaiting a routine from another runs it inline as part of the parent.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+    coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> parent) noexcept {
         auto& p = handle_.promise();
         p.continuation = parent;
         p.slot = parent.promise().slot;
@@ -121,13 +121,13 @@ public:
 
 private:
     friend class Scheduler;
-    explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
-    std::coroutine_handle<promise_type> Release() { return std::exchange(handle_, {}); }
+    explicit Routine(coro::coroutine_handle<promise_type> h) : handle_(h) {}
+    coro::coroutine_handle<promise_type> Release() { return std::exchange(handle_, {}); }
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
     }
-    std::coroutine_handle<promise_type> handle_;
+    coro::coroutine_handle<promise_type> handle_;
 };
 
 }  // namespace tide

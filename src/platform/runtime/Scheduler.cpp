@@ -145,7 +145,7 @@ bool Scheduler::IsRunning(RoutineHandle h) const {
            !routines_[h.slot].stopRequested;
 }
 
-void Scheduler::WaitTimed(std::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real) {
+void Scheduler::WaitTimed(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real) {
     routines_[slot].waiting = h;
     const double now = real ? time_.realtimeSinceStartup : time_.time;
     Push(real ? realTimed_ : timed_, {now + std::max(kMinimumWait, seconds), ++order_, slot, generation});

@@ -5,7 +5,7 @@
 // The per-frame wait and resume are inline: a third of the game's routines wait a frame at a time.
 
 #include <algorithm>
-#include <coroutine>
+#include "platform/runtime/Coroutine.h"
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -49,19 +49,19 @@ public:
 
     // Called by the waits inside routines.
     // A frame or step wait carries the frame to resume, so the wait writes one entry and nothing else.
-    void WaitFrame(std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
+    void WaitFrame(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
         frameWaiters_.push_back({h, slot, generation});
     }
-    void WaitStep(std::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
+    void WaitStep(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
         stepWaiters_.push_back({h, slot, generation});
     }
-    void WaitTimed(std::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real);
+    void WaitTimed(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real);
 
 private:
     static constexpr uint32_t kNone = 0xffffffffu;
     struct RoutineSlot {
-        std::coroutine_handle<Routine::promise_type> root;
-        std::coroutine_handle<> waiting;  // for timed waits: the frame to resume, the root or a nested routine
+        coro::coroutine_handle<Routine::promise_type> root;
+        coro::coroutine_handle<> waiting;  // for timed waits: the frame to resume, the root or a nested routine
         Component* owner = nullptr;
         uint32_t generation = 0;
         uint32_t prev = kNone;
@@ -78,7 +78,7 @@ private:
         uint32_t next = kNone;
     };
     struct Waiting {
-        std::coroutine_handle<> resume;  // the root or a nested routine
+        coro::coroutine_handle<> resume;  // the root or a nested routine
         uint32_t slot;
         uint32_t generation;
     };
@@ -95,7 +95,7 @@ private:
         }
     };
 
-    void Resume(uint32_t slot, uint32_t generation, std::coroutine_handle<> frame) {
+    void Resume(uint32_t slot, uint32_t generation, coro::coroutine_handle<> frame) {
         RoutineSlot& s = routines_[slot];
         if (s.generation != generation) return;
         s.running = true;
@@ -137,13 +137,13 @@ private:
     uint64_t order_ = 0;
 };
 
-inline void Routine::promise_type::FrameAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
+inline void Routine::promise_type::FrameAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const {
     Scheduler::Current().WaitFrame(h, h.promise().slot, h.promise().generation);
 }
-inline void Routine::promise_type::StepAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
+inline void Routine::promise_type::StepAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const {
     Scheduler::Current().WaitStep(h, h.promise().slot, h.promise().generation);
 }
-inline void Routine::promise_type::TimedAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const {
+inline void Routine::promise_type::TimedAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const {
     Scheduler::Current().WaitTimed(h, h.promise().slot, h.promise().generation, seconds, real);
 }
 

@@ -7,8 +7,10 @@
 
 namespace tide {
 
-SettingsWriter::SettingsWriter(FileSystem& fs, std::string path)
-    : fs_(fs), path_(std::move(path)), thread_([this] { Run(); }) {}
+SettingsWriter::SettingsWriter(FileSystem& fs, std::string path, Threading threading)
+    : fs_(fs), path_(std::move(path)), threading_(threading) {
+    if (threading_ == Threading::Background) thread_ = std::thread([this] { Run(); });
+}
 
 SettingsWriter::~SettingsWriter() {
     {
@@ -16,10 +18,14 @@ SettingsWriter::~SettingsWriter() {
         stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void SettingsWriter::Post(std::string text, std::uint64_t generation) {
+    if (threading_ == Threading::Inline) {
+        Write(Job{std::move(text), generation});
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         pending_ = Job{std::move(text), generation};
@@ -127,23 +133,29 @@ void SettingsWriter::Run() {
         pending_.reset();
         busy_ = true;
         lock.unlock();
-
-        const FsStatus status = ReplaceFile(fs_, path_, job.text);
-        if (!status)
-            Log::Error(
-                "stored settings: could not save '{}': {}; the last complete copy stays on disk, and the next "
-                "change or Flush tries again",
-                path_, status.error);
-        else if (lastFailed_)
-            Log::Info("stored settings: saved '{}' again after the earlier failure", path_);
-        lastFailed_ = !status;
-
+        Write(std::move(job));
         lock.lock();
         busy_ = false;
-        if (status) savedGeneration_ = std::max(savedGeneration_, job.generation);
         if (!pending_) idle_.notify_all();
     }
     idle_.notify_all();
+}
+
+// On the writer thread, or inline on the caller's.
+void SettingsWriter::Write(Job job) {
+    const FsStatus status = ReplaceFile(fs_, path_, job.text);
+    if (!status)
+        Log::Error(
+            "stored settings: could not save '{}': {}; the last complete copy stays on disk, and the next "
+            "change or Flush tries again",
+            path_, status.error);
+    else if (lastFailed_)
+        Log::Info("stored settings: saved '{}' again after the earlier failure", path_);
+    lastFailed_ = !status;
+    if (status) {
+        std::lock_guard lock(mutex_);
+        savedGeneration_ = std::max(savedGeneration_, job.generation);
+    }
 }
 
 }  // namespace tide

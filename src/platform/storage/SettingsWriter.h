@@ -6,6 +6,7 @@
 // the file, flush the folder. A crash or power cut at any point leaves either the old or the new file
 // under the real name. A failed step keeps the old file, removes the temporary one and reports the error.
 
+#include "platform/runtime/Threading.h"
 #include "platform/storage/FileSystem.h"
 
 #include <condition_variable>
@@ -19,7 +20,8 @@ namespace tide {
 
 class SettingsWriter {
 public:
-    SettingsWriter(FileSystem& fs, std::string path);
+    // Inline: Post writes before it returns (no thread is started).
+    SettingsWriter(FileSystem& fs, std::string path, Threading threading = kDefaultThreading);
     // Writes whatever is still pending, then stops the thread.
     ~SettingsWriter();
     SettingsWriter(const SettingsWriter&) = delete;
@@ -52,6 +54,7 @@ private:
     };
 
     void Run();
+    void Write(Job job);
 
     FileSystem& fs_;
     const std::string path_;
@@ -64,6 +67,7 @@ private:
     bool stop_ = false;
     bool lastFailed_ = false;
     std::uint64_t savedGeneration_ = 0;
+    const Threading threading_;
     std::thread thread_;  // last, so it starts after everything it reads
 };
 

@@ -1,6 +1,6 @@
 #include "platform/render/gl/GlRenderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/Gl.h"
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -31,8 +31,8 @@
 namespace tide {
 namespace {
 
-// Desktop GL 3.3 takes the same bodies as GLSL ES 3.00 ("#version 300 es" for a browser build).
-constexpr const char* kGlslHeader = "#version 330 core\nprecision highp float;\n";
+// Desktop GL 3.3 takes the same bodies as GLSL ES 3.00.
+constexpr const char* kGlslHeader = TIDE_GLSL_VERSION "precision highp float;\n";
 
 // The fog's colour at a height: with the depth gradient on, it runs from the fog colour at the
 // surface to the depth colour a depth range lower.

@@ -1,0 +1,25 @@
+# The browser build (emcmake; scripts/web sets it up). The C libraries come from scripts/web's prefix
+# through CMAKE_FIND_ROOT_PATH; the header-only ones from a folder that holds only their headers,
+# since the host's whole include folder would mix in the host's C library.
+set(RAFT_WEB_HEADERS "" CACHE PATH "A folder holding only the header-only libraries' include folders")
+if(NOT IS_DIRECTORY "${RAFT_WEB_HEADERS}")
+  message(FATAL_ERROR "RAFT_WEB_HEADERS is not a folder; configure the browser build with scripts/web")
+endif()
+
+function(raft_web_headers target)
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RAFT_WEB_HEADERS}")
+  if(ARGN)
+    set_target_properties(${target} PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${ARGN}")
+  endif()
+endfunction()
+raft_web_headers(fmt::fmt FMT_HEADER_ONLY)
+raft_web_headers(spdlog::spdlog SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
+target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
+raft_web_headers(glm::glm)
+raft_web_headers(nlohmann_json::nlohmann_json)
+
+# Exceptions are part of the engine's error handling; the symmetric transfer between nested routines
+# needs real tail calls.
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call)
