@@ -532,6 +532,8 @@ for area in range(len(BARRIERS)):
 
 
 def drill_manager():
+    # The layer picks the burst's colour: one a layer, or the manager logs the gap at the first burst.
+    assert len(BURST_COLORS) == len(LAYERS), "BURST_COLORS needs one entry per layer"
     return obj("Drill", [{
         "type": "DrillManager", "drillingPartsZPosition": SUB_Z, "currentDrillSpeed": 1,
         "drillingBoxParts": ["@template:RockParts%d" % a for a in range(len(BARRIERS))],
