@@ -137,14 +137,14 @@ AREA_WIDTH = 22.0
 # Kinds of fish: name, layer, special, sale price, aquarium price, body colour, size (x, y, z), emission,
 # extra parts. The onboarding fish is its own kind.
 FISH = [
-    ("Sardine", 0, False, 10, 1, "#9fc4dc", (0.715, 0.65, 1.17), None, "stripe"),
+    ("Sardine", 0, False, 10, 1, "#e9f1f7", (0.715, 0.65, 1.17), None, "stripe"),
     ("Clownfish", 0, False, 15, 1, "#ff7a1f", (0.91, 0.975, 1.105), None, "bands"),
     ("Goldfish", 0, True, 50, 4, "#ffc21a", (1.04, 1.04, 1.17), "#4a3000", "crown"),
-    ("Tuna", 1, False, 25, 1, "#2f4f8f", (1.04, 1.04, 1.69), None, "fins"),
+    ("Tuna", 1, False, 25, 1, "#4f86e8", (1.04, 1.04, 1.69), None, "fins"),
     ("Pufferfish", 1, False, 30, 1, "#f2d24b", (1.3, 1.3, 1.17), None, "spikes"),
     ("Angelfish", 1, True, 80, 6, "#b06ce8", (0.455, 1.69, 1.235), "#200a30", "sail"),
-    ("Lanternfish", 2, False, 45, 1, "#3b3f5c", (0.91, 0.91, 1.17), None, "lure"),
-    ("Swordfish", 2, False, 60, 1, "#5c7fa3", (0.78, 0.78, 1.95), None, "sword"),
+    ("Lanternfish", 2, False, 45, 1, "#8a6cf0", (0.91, 0.91, 1.17), None, "lure"),
+    ("Swordfish", 2, False, 60, 1, "#9cc2e8", (0.78, 0.78, 1.95), None, "sword"),
     ("Ghostfish", 2, True, 150, 10, "#bff6ff", (0.91, 1.04, 1.3), "#1c6b80", "glow"),
 ]
 STARTER = ("Minnow", "#5fd068", (0.65, 0.65, 1.04))
@@ -153,7 +153,7 @@ STARTER = ("Minnow", "#5fd068", (0.65, 0.65, 1.04))
 def fish_extras(style, color, size):
     sx, sy, sz = size
     if style == "stripe":
-        return [part("Stripe", "Box", "#e8f4ff", (0, 0.02 * sy, 0.1 * sz), (sx * 0.44, 0.06 * sy, sz * 0.6))]
+        return [part("Stripe", "Box", "#2d6fb5", (0, 0.02 * sy, 0.1 * sz), (sx * 0.44, 0.06 * sy, sz * 0.6))]
     if style == "bands":
         return [part("Band%d" % i, "Cylinder", "#ffffff", (0, 0, z * sz), (sx * 0.5, 0.06, sy * 0.75),
                      rotation=(90, 0, 0)) for i, z in enumerate((0.3, 0.0))]
@@ -1119,7 +1119,13 @@ def lashings(part_obj, width, depth):
     floats = [part("Float%d" % i, "Barrel", WOOD[2], (fx * (width / 2 - 0.4), -0.05, fz * (depth / 2 - 0.4)),
                    (0.5, 0.7, 0.5), rotation=(0, 0, 90))
               for i, (fx, fz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
-    restyle(part_obj, {"Float0", "Float1", "Float2", "Float3"}, ropes + floats)
+    # Foam where the raft meets the water, tucked under the deck where two parts join.
+    foam = [part("Foam%d" % i, "Box", [1, 1, 1, 0.35], (x, 0.03, z), size)
+            for i, (x, z, size) in enumerate(((0, -depth / 2 - 0.12, (width + 0.4, 0.02, 0.3)),
+                                               (0, depth / 2 + 0.12, (width + 0.4, 0.02, 0.3)),
+                                               (-width / 2 - 0.12, 0, (0.3, 0.02, depth)),
+                                               (width / 2 + 0.12, 0, (0.3, 0.02, depth))))]
+    restyle(part_obj, {"Float0", "Float1", "Float2", "Float3"}, ropes + floats + foam)
 
 
 def dress_models():
@@ -1227,7 +1233,8 @@ def dress_hud():
                  [r["sizeDelta"][0] + 8, r["sizeDelta"][1] + 8]),
             {"type": "Image", "color": [0, 0.03, 0.1, 0.35], "cornerRadius": r["sizeDelta"][1] / 2 + 4,
              "raycastTarget": False}]))
-    # The joystick: smaller and translucent.
+    # The joystick: smaller and translucent, and never half off the screen.
+    components_of(find(hud, "Joystick"), "JoystickControler")[0]["keepOnScreen"] = True
     ring = find(hud, "Joystick/Ring")
     ring["components"][0]["sizeDelta"] = [300, 300]
     components_of(ring, "Image")[0]["color"] = [1, 1, 1, 0.4]
@@ -1354,10 +1361,11 @@ def icon_bounds(template_name):
     a part turned any way is taken at its largest side, so the box errs on the roomy side."""
     back, front, half = 0.0, 0.0, 0.0
 
-    def walk(o):
+    def walk(o, k=1.0):
         nonlocal back, front, half
-        p = o.get("position", [0, 0, 0])
-        sc = o.get("scale", [1, 1, 1])
+        # k: the scale of the parents (a fish's body is scaled as a whole).
+        p = [v * k for v in o.get("position", [0, 0, 0])]
+        sc = [v * k for v in o.get("scale", [1, 1, 1])]
         for c in o.get("components", []):
             if c.get("type") != "MeshRenderer":
                 continue
@@ -1368,7 +1376,7 @@ def icon_bounds(template_name):
                 zs, ys = (p[2] - r, p[2] + r), (abs(p[1]) + r,)
             back, front, half = min(back, zs[0]), max(front, zs[1]), max(half, *ys)
         for child in o.get("children", []):
-            walk(child)
+            walk(child, sc[0])
 
     for child in templates[template_name].get("children", []):
         walk(child)

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/input/Input.h"
@@ -133,7 +134,7 @@ void JoystickControler::Update() {
     if (held) {
         if (!drag) {
             tide::RectTransform& ring = Rect(joystickBAckground, "joystickBAckground");
-            parentPosition = ring.ScreenPointToLocal(pointer);
+            parentPosition = ring.ScreenPointToLocal(keepOnScreen ? KeptOnScreen(ring, pointer) : pointer);
             ring.anchoredPosition = parentPosition;
             joystickBAckground->sceneObject().SetActive(true);
             drag = true;
@@ -143,6 +144,19 @@ void JoystickControler::Update() {
         Follow(pointer, true, false);
     }
     if (tap) Release();
+}
+
+glm::vec2 JoystickControler::KeptOnScreen(const tide::RectTransform& ring, glm::vec2 pointer) const {
+    const tide::Transform* parent = ring.transform().parent();
+    const auto* area = parent ? parent->sceneObject().GetComponent<tide::RectTransform>() : nullptr;
+    if (!area) return pointer;
+    const tide::UiRect bounds = area->ScreenRect(), own = ring.ScreenRect();
+    const glm::vec2 half = (own.max - own.min) * 0.5f;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float lo = bounds.min[axis] + half[axis], hi = bounds.max[axis] - half[axis];
+        if (lo <= hi) pointer[axis] = std::clamp(pointer[axis], lo, hi);
+    }
+    return pointer;
 }
 
 bool JoystickControler::PressTakenByOtherUi() const {

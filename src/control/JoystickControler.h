@@ -17,6 +17,9 @@
 // release) and the joystick stays silent until that finger lifts and a new press begins; between
 // SequenceStarted() and SequenceEnded() no press drives anything at all.
 //
+// With keepOnScreen set, a press near an edge puts the ring as far under the finger as it fits inside
+// the screen (the touch area), rather than half off it.
+//
 // Drags and the release of a press that began on the joystick's own UI object also move the knob and
 // reset it, silently and whether or not `isEnabled` is set. The component must not sit on the ring or
 // below it: the ring is hidden by deactivating its object.
@@ -50,6 +53,7 @@ public:
     bool started = false;
     bool drag = false;
     bool isEnabled = false;
+    bool keepOnScreen = false;
 
     void Awake() override;
     void OnEnable() override;
@@ -81,6 +85,7 @@ public:
         b.Field("started", &JoystickControler::started);
         b.Field("drag", &JoystickControler::drag);
         b.Field("isEnabled", &JoystickControler::isEnabled);
+        b.Field("keepOnScreen", &JoystickControler::keepOnScreen);
         b.Method("ResetJoystick", &JoystickControler::ResetJoystick);
     }
 
@@ -91,6 +96,9 @@ private:
     void Release();
     tide::RectTransform& Rect(const tide::Ref<tide::Image>& image, const char* field) const;
     bool RadiusUsable();
+    // Where the ring goes for a press at `pointer`: under it, moved in just far enough that the whole
+    // ring stays inside the touch area (the screen), so it never sits half off an edge.
+    glm::vec2 KeptOnScreen(const tide::RectTransform& ring, glm::vec2 pointer) const;
     // The new press began on a UI element that is not the joystick's own.
     bool PressTakenByOtherUi() const;
 

@@ -203,6 +203,18 @@ TEST_F(JoystickTest, DuringACameraSequenceNoPressDrivesAndAfterItTheHeldFingerWa
     EXPECT_EQ(Take().size(), 2u);
 }
 
+TEST_F(JoystickTest, KeptOnScreenAPressNearACornerPutsTheWholeRingOnScreen) {
+    Load();
+    stick->keepOnScreen = true;
+    input.PointerDown({20, 1900});  // bottom left, 20 pixels in
+    Frames(1);
+    const tide::UiRect r = ring->GetComponent<tide::RectTransform>()->ScreenRect();
+    EXPECT_NEAR(r.min.x, 0, 0.5f);
+    EXPECT_NEAR(r.max.y, 1920, 0.5f);
+    EXPECT_NEAR(r.max.x - r.min.x, 600, 0.5f);
+    EXPECT_LT(Take().back().direction.x, 0) << "the knob still points toward the finger";
+}
+
 TEST_F(JoystickTest, ATapInsideOneFrameEndsOnTheZero) {
     Load();
     input.Tap(At({0, 200}));

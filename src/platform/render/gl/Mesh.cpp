@@ -322,7 +322,7 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
         const vec4 white{0.98f, 0.98f, 1.0f, 1}, pupil{0.05f, 0.05f, 0.08f, 1};
         p[static_cast<std::size_t>(MeshKind::Fish)] = {
             tinted(Primitive::Teardrop, place({0, 0, 0.08f}, {0.5f, 0.92f, 0.7f}, 90)),
-            tinted(Primitive::Fin, place({0, 0, -0.3f}, {1, 0.78f, 0.4f}), 0.8f, 0.3f),
+            tinted(Primitive::Fin, place({0, 0, -0.3f}, {1, 0.62f, 0.34f}), 0.8f, 0.22f),
             tinted(Primitive::Fin, place({0, 0.2f, 0.16f}, {1, 0.5f, 0.34f}, -30), 0.8f),
             tinted(Primitive::Fin, place({0.2f, -0.1f, 0.12f}, {1, 0.24f, 0.22f}, 0, 40), 0.85f, 0.5f),
             tinted(Primitive::Fin, place({-0.2f, -0.1f, 0.12f}, {1, 0.24f, 0.22f}, 0, -40), 0.85f, 0.5f),
