@@ -1602,6 +1602,25 @@ def first_time_guide():
 first_time_guide()
 
 
+def game_feel():
+    # The "+N" that floats up from a counter as each coin lands on it.
+    templates["CoinText"] = obj("CoinText", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], [300, 90]),
+                                             {"type": "Label", "text": "+10", "fontSize": 64, "bold": True,
+                                              "color": "#ffe066"}])
+    scene_object("/Managers")["children"].append(obj("Feel", [
+        {"type": "GameFeel", "coinTick": "@/Managers/Feel/Coin:SoundPlayer", "drill": "@/Managers/Feel/Drill:SoundPlayer",
+         "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "floatingText": "@template:CoinText",
+         "shakeCamera": "@/Submarine/UnderwaterCamera"},
+    ], [
+        obj("Coin", [{"type": "SoundPlayer", "sound": "coin", "pitchStep": 1, "maxSteps": 12, "pitchResetAfter": 0.5}]),
+        obj("Drill", [{"type": "SoundPlayer", "sound": "drill", "loop": True, "gain": 0.8}]),
+        obj("RockBurst", [{"type": "SoundPlayer", "sound": "rockBurst"}]),
+    ]))
+
+
+game_feel()
+
+
 def pause_screen():
     # Last on the HUD, so it covers everything and takes the tap that resumes.
     scene_object("/Hud")["children"].append(obj("Paused", [

@@ -1,0 +1,108 @@
+#include "fx/GameFeel.h"
+
+#include <cmath>
+#include <string>
+
+#include "drilling/DrillManager.h"
+#include "economy/MoveToUI.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
+#include "platform/ui/Label.h"
+
+namespace raft {
+
+void GameFeel::OnEnable() {
+    MoveToUI::Landed.Add(this, &GameFeel::CoinLanded);
+    DrillManager::Grinding.Add(this, &GameFeel::Grinding);
+    DrillManager::CellBroken.Add(this, &GameFeel::CellBroken);
+}
+
+void GameFeel::OnDisable() {
+    MoveToUI::Landed.Remove(this, &GameFeel::CoinLanded);
+    DrillManager::Grinding.Remove(this, &GameFeel::Grinding);
+    DrillManager::CellBroken.Remove(this, &GameFeel::CellBroken);
+    if (drill) drill->Stop();
+}
+
+void GameFeel::CoinLanded(tide::RectTransform& counter, int money) {
+    if (coinTick) coinTick->Play();
+    Punch(counter.sceneObject());
+    FloatText(counter, money);
+}
+
+// A quick swell and settle; a coin landing mid-punch starts it again from the counter's own size.
+void GameFeel::Punch(tide::SceneObject& counter) {
+    if (punch_ && punched_) {
+        punch_.Kill();
+        punched_->transform.SetLocalScale(punchRest_);
+    }
+    punched_ = &counter;
+    punchRest_ = counter.transform.localScale();
+    tide::Sequence s = tide::Tweens().NewSequence();
+    s.Append(tide::Tweens().Scale(counter, punchRest_ * punchScale, 0.06f).SetEase(tide::Ease::OutQuad));
+    s.Append(tide::Tweens().Scale(counter, punchRest_, 0.14f).SetEase(tide::Ease::OutBack));
+    s.SetLink(counter);
+    punch_ = s;
+}
+
+void GameFeel::FloatText(tide::RectTransform& counter, int money) {
+    if (!floatingText) return;
+    tide::SceneObject& text = tide::Instantiate(floatingText, &counter.transform());
+    auto* label = text.GetComponent<tide::Label>();
+    auto* rect = text.GetComponent<tide::RectTransform>();
+    if (!label || !rect) {
+        tide::Log::Error("{}: floatingText needs a Label and a RectTransform", DebugName());
+        tide::Destroy(text);
+        return;
+    }
+    label->text = "+" + std::to_string(money);
+    const glm::vec2 start = rect->anchoredPosition;
+    const float rise = floatHeight;
+    tide::Tweens()
+        .Value(0, 1, floatTime,
+               [r = tide::Ref(rect), l = tide::Ref(label), start, rise](float t) {
+                   if (r) r->anchoredPosition = start + glm::vec2(0, rise * t);
+                   if (l) l->color.a = 1 - t * t;
+               })
+        .SetEase(tide::Ease::OutQuad)
+        .SetLink(text)
+        .OnComplete([t = tide::Ref(&text)] {
+            if (t) tide::Destroy(*t);
+        });
+}
+
+void GameFeel::Grinding(bool on) {
+    if (!drill) return;
+    if (on)
+        drill->Play();
+    else
+        drill->Stop();
+}
+
+void GameFeel::CellBroken(glm::vec3) {
+    if (rockBurst) rockBurst->Play();
+    tide::SceneObject* camera = shakeCamera.get();
+    if (!camera) return;
+    if (shake_) shake_.Kill(true);  // back where it rests before the next shake measures it
+    shakeRest_ = camera->transform.localPosition();
+    const glm::vec3 rest = shakeRest_;
+    const float size = shakeSize;
+    shake_ = tide::Tweens()
+                 .Value(0, 1, shakeTime,
+                        [c = tide::Ref(camera), rest, size](float t) {
+                            if (!c) return;
+                            const float fade = size * (1 - t);
+                            c->transform.SetLocalPosition(
+                                rest + glm::vec3(std::sin(t * 61.0f) * fade, std::cos(t * 47.0f) * fade, 0));
+                        })
+                 .SetLink(*camera)
+                 .OnComplete([c = tide::Ref(camera), rest] {
+                     if (c) c->transform.SetLocalPosition(rest);
+                 });
+}
+
+TIDE_COMPONENT(GameFeel)
+
+}  // namespace raft

@@ -1,0 +1,62 @@
+#pragma once
+// The game's moments heard and felt, on the game's own announcements: each coin that lands on a
+// counter ticks (the pitch climbing through a sale), punches the counter and floats its "+N" up from
+// it; the drill grinds while it works; a rock burst bangs and shakes the camera. The sounds are the
+// scene's SoundPlayers; the motion is tweens, nothing moved by hand each frame.
+
+#include <glm/vec3.hpp>
+
+#include "platform/anim/Tween.h"
+#include "platform/reflect/TemplateRef.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/SoundPlayer.h"
+#include "platform/ui/RectTransform.h"
+
+namespace raft {
+
+class GameFeel : public tide::Behaviour {
+public:
+    tide::Ref<tide::SoundPlayer> coinTick;
+    tide::Ref<tide::SoundPlayer> drill;
+    tide::Ref<tide::SoundPlayer> rockBurst;
+    tide::TemplateRef floatingText;            // a Label; "+N" is written on a copy over the counter
+    tide::Ref<tide::SceneObject> shakeCamera;  // its local position shakes on a burst
+    float punchScale = 1.2f;
+    float floatHeight = 140;  // canvas units
+    float floatTime = 0.7f;
+    float shakeSize = 0.12f;
+    float shakeTime = 0.3f;
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("coinTick", &GameFeel::coinTick);
+        b.Field("drill", &GameFeel::drill);
+        b.Field("rockBurst", &GameFeel::rockBurst);
+        b.Field("floatingText", &GameFeel::floatingText);
+        b.Field("shakeCamera", &GameFeel::shakeCamera);
+        b.Field("punchScale", &GameFeel::punchScale);
+        b.Field("floatHeight", &GameFeel::floatHeight);
+        b.Field("floatTime", &GameFeel::floatTime);
+        b.Field("shakeSize", &GameFeel::shakeSize);
+        b.Field("shakeTime", &GameFeel::shakeTime);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void CoinLanded(tide::RectTransform& counter, int money);
+    void Grinding(bool on);
+    void CellBroken(glm::vec3 where);
+    void Punch(tide::SceneObject& counter);
+    void FloatText(tide::RectTransform& counter, int money);
+
+    tide::Tween punch_;
+    tide::Ref<tide::SceneObject> punched_;
+    glm::vec3 punchRest_{1};
+    tide::Tween shake_;
+    glm::vec3 shakeRest_{0};
+};
+
+}  // namespace raft

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "drilling/DrillManager.h"
+#include "economy/MoveToUI.h"
+#include "fx/GameFeel.h"
+#include "platform/reflect/SceneFile.h"
+#include "platform/services/Synth.h"
+#include "platform/ui/Label.h"
+#include "support/EngineFixture.h"
+
+namespace raft {
+namespace {
+
+constexpr const char* kScene = R"({
+  "objects": [
+    {"name": "Hud", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+      {"name": "Money", "components": [{"type": "RectTransform", "sizeDelta": [400, 120]}]}]},
+    {"name": "Camera", "position": [0, 1, -10]},
+    {"name": "Feel", "components": [
+      {"type": "GameFeel", "coinTick": "@/Feel/Coin:SoundPlayer", "drill": "@/Feel/Drill:SoundPlayer",
+       "rockBurst": "@/Feel/Burst:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera"}],
+     "children": [
+      {"name": "Coin", "components": [{"type": "SoundPlayer", "sound": "tick", "pitchStep": 1}]},
+      {"name": "Drill", "components": [{"type": "SoundPlayer", "sound": "tick", "loop": true}]},
+      {"name": "Burst", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.9}]}]}
+  ],
+  "templates": {"CoinText": {"components": [{"type": "RectTransform"}, {"type": "Label", "text": "+?"}]}}
+})";
+
+class GameFeelTest : public tide::test::EngineTest {
+protected:
+    tide::SoundBank bank;
+    tide::SoundLog sounds;
+    tide::Audio audio;
+    tide::RectTransform* money = nullptr;
+    tide::SceneObject* camera = nullptr;
+
+    void SetUp() override {
+        bank.Add("tick", tide::Synthesize({}));
+        audio.SetBank(&bank);
+        audio.SetOutput(&sounds);
+        tide::Audio::SetCurrent(&audio);
+        const tide::SceneLoadResult r = tide::SceneFile::LoadText(kScene, scene(), "feel.json");
+        ASSERT_TRUE(r.ok()) << r.Report();
+        money = scene().Find("/Hud/Money")->GetComponent<tide::RectTransform>();
+        camera = scene().Find("/Camera");
+        Frames(1);
+    }
+};
+
+TEST_F(GameFeelTest, ACoinLandingTicksPunchesTheCounterAndFloatsItsWorth) {
+    MoveToUI::Landed(*money, 10);
+    MoveToUI::Landed(*money, 10);  // a second coin mid-punch
+    Frames(4);
+    EXPECT_GT(money->sceneObject().transform.localScale().x, 1.05f);
+    ASSERT_EQ(money->transform().childCount(), 2);
+    const auto* text = money->transform().GetChild(0).sceneObject().GetComponent<tide::Label>();
+    EXPECT_EQ(text->text, "+10");
+    Frames(60);
+    EXPECT_FLOAT_EQ(money->sceneObject().transform.localScale().x, 1.0f) << "back to its own size";
+    EXPECT_EQ(money->transform().childCount(), 0) << "the floating numbers are gone";
+    ASSERT_EQ(sounds.Count("tick"), 2);
+    EXPECT_GT(sounds.started()[1].options.pitch, sounds.started()[0].options.pitch);
+}
+
+TEST_F(GameFeelTest, TheDrillGrindsWhileItWorksAndABurstShakesTheCameraBackToRest) {
+    DrillManager::Grinding(true);
+    EXPECT_TRUE(sounds.started().back().options.loop);
+    DrillManager::Grinding(false);
+    const glm::vec3 rest = camera->transform.localPosition();
+    DrillManager::CellBroken({0, 0, 0});
+    EXPECT_EQ(sounds.started().back().options.gain, 0.9f);
+    Frames(5);
+    EXPECT_NE(camera->transform.localPosition(), rest);
+    DrillManager::CellBroken({0, 0, 0});  // a second burst while shaking
+    Frames(40);
+    EXPECT_EQ(camera->transform.localPosition(), rest);
+}
+
+}  // namespace
+}  // namespace raft
