@@ -94,6 +94,7 @@ private:
     uint32_t id_ = 0;         // unique among the colliders the world has seen
     int32_t index_ = -1;      // position in the world's list, or -1
     uint32_t contacts_ = 0;   // contacts in the world's table that name this collider
+    uint32_t firstContact_ = 0xffffffffu;  // the head of their list through the world's slots
     btDbvtNode* leaf_ = nullptr;  // in its object's tree in the world, while handed to Bullet
     bool builtTrigger_ = false;
     bool synced_ = false;

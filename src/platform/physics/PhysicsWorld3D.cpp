@@ -332,9 +332,33 @@ void PhysicsWorld3D::Forget(Collider& c) {
 }
 
 void PhysicsWorld3D::EndContactsOf(Collider& c, bool sendExits) {
-    for (uint32_t slot = 0; c.contacts_ > 0 && slot < contacts_.size(); ++slot) {
-        const Contact& k = contacts_[slot];
-        if (k.serial != 0 && (k.a == &c || k.b == &c)) EndContact(slot, sendExits);
+    while (c.firstContact_ != PairTable::kNone) EndContact(c.firstContact_, sendExits);
+}
+
+void PhysicsWorld3D::Link(Collider& c, uint32_t slot) {
+    Contact& k = contacts_[slot];
+    const int side = k.a == &c ? 0 : 1;
+    k.prev[side] = PairTable::kNone;
+    k.next[side] = c.firstContact_;
+    if (c.firstContact_ != PairTable::kNone) {
+        Contact& head = contacts_[c.firstContact_];
+        head.prev[head.a == &c ? 0 : 1] = slot;
+    }
+    c.firstContact_ = slot;
+}
+
+void PhysicsWorld3D::Unlink(Collider& c, uint32_t slot) {
+    Contact& k = contacts_[slot];
+    const int side = k.a == &c ? 0 : 1;
+    if (k.prev[side] != PairTable::kNone) {
+        Contact& before = contacts_[k.prev[side]];
+        before.next[before.a == &c ? 0 : 1] = k.next[side];
+    } else {
+        c.firstContact_ = k.next[side];
+    }
+    if (k.next[side] != PairTable::kNone) {
+        Contact& after = contacts_[k.next[side]];
+        after.prev[after.a == &c ? 0 : 1] = k.prev[side];
     }
 }
 
@@ -437,6 +461,8 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
     k.entered = false;
     ++a.contacts_;
     ++b.contacts_;
+    Link(a, slot);
+    Link(b, slot);
     table_.Insert(key, slot);
     events_.push_back({EventKind::Enter, k.a, k.b, slot, k.serial});
 }
@@ -445,6 +471,8 @@ void PhysicsWorld3D::EndContact(uint32_t slot, bool sendExit) {
     Contact& k = contacts_[slot];
     if (sendExit && k.entered) events_.push_back({EventKind::Exit, k.a, k.b, slot, k.serial});
     table_.Erase(k.key);
+    Unlink(*k.a, slot);
+    Unlink(*k.b, slot);
     --k.a->contacts_;
     --k.b->contacts_;
     k = Contact{};

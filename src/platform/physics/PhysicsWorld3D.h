@@ -103,6 +103,10 @@ private:
         uint32_t serial = 0;  // 0: a free slot
         uint64_t lastStep = 0;
         bool entered = false;
+        // Each collider's contacts are linked through their slots ([0] a's list, [1] b's), so that
+        // ending one collider's contacts never walks everybody's.
+        uint32_t next[2] = {PairTable::kNone, PairTable::kNone};
+        uint32_t prev[2] = {PairTable::kNone, PairTable::kNone};
     };
     enum class EventKind : uint8_t { Enter, Stay, Exit };
     struct Event {
@@ -129,6 +133,8 @@ private:
     void EndContactsOf(Collider& c, bool sendExits);
     void Touch(Collider& a, Collider& b);
     void EndContact(uint32_t slot, bool sendExit);
+    void Link(Collider& c, uint32_t slot);
+    void Unlink(Collider& c, uint32_t slot);
     void Dispatch();
     void Deliver(const Event& e);
     void Send(Collider& a, Collider& b, EventKind kind);
