@@ -25,7 +25,9 @@ void CharacterControllerMover::OnDisable() {
 }
 
 void CharacterControllerMover::OnInputUI(glm::vec2 directionUI, bool) {
-    if (movementActive) direction = {directionUI.x, 0.0f, directionUI.y};
+    // A release always stops: a lift while the walk is held (a pile paying out) would otherwise leave
+    // the old direction to walk on, off the raft, once it is let go.
+    if (movementActive || directionUI == glm::vec2(0.0f)) direction = {directionUI.x, 0.0f, directionUI.y};
 }
 
 void CharacterControllerMover::Start() {

@@ -129,6 +129,15 @@ TEST_F(WalkerTest, FrozenItIgnoresTheJoystickAndGravityButStillShowsTheCatch) {
     walker->movementActive = true;  // goes on with the direction it kept
     Frames(1);
     EXPECT_GT(Position().x, at.x);
+
+    // A finger lifted while frozen (a pile paying out) still stops it: otherwise it would walk on
+    // alone once let go, off the raft.
+    walker->movementActive = false;
+    Stick({0, 0});
+    walker->movementActive = true;
+    const glm::vec3 released = Position();
+    Frames(5);
+    EXPECT_NEAR(Position().x, released.x, 1e-5f);
 }
 
 TEST_F(WalkerTest, WalkingOffTheEdgeFallsUnderGravityAndLandsWithTheFallReset) {
