@@ -18,6 +18,7 @@
 #include "core/GameStateManager.h"
 #include "fish/FishManager.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld3D.h"
 #include "platform/runtime/Engine.h"
 #include "progression/OnboardingManager.h"
 
@@ -32,8 +33,9 @@ double Median(std::vector<double> v) {
 }
 
 struct Size {
-    int fish = 0;       // made
+    int fish = 0;  // made
     double medianUs = 0;
+    std::size_t contacts = 0;  // trigger contacts going on
 };
 
 // A fresh game scene underwater with about `total` fish spread over the three layers.
@@ -74,6 +76,7 @@ Size Measure(int total, int frames) {
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     s.medianUs = Median(us);
+    s.contacts = game.engine.System<tide::PhysicsWorld3D>().contactCount();
     game.engine.Quit();
     return s;
 }
@@ -87,15 +90,15 @@ int main(int argc, char** argv) {
     tide::Log::SetConsoleEnabled(false);
 
     const Size empty = Measure(0, frames);
-    std::printf("%10s %10s %14s %14s\n", "fish", "frame us", "us per fish", "vs 300");
-    std::printf("%10d %10.1f %14s %14s\n", empty.fish, empty.medianUs, "-", "-");
+    std::printf("%10s %10s %14s %14s %10s\n", "fish", "frame us", "us per fish", "vs 300", "contacts");
+    std::printf("%10d %10.1f %14s %14s %10zu\n", empty.fish, empty.medianUs, "-", "-", empty.contacts);
     double at300 = 0, ratio = 0;
     for (const int total : {300, 1000, 3000, 10000}) {
         const Size s = Measure(total, frames);
         const double perFish = (s.medianUs - empty.medianUs) / std::max(1, s.fish);
         if (total == 300) at300 = perFish;
         ratio = at300 > 0 ? perFish / at300 : 0;
-        std::printf("%10d %10.1f %14.3f %13.2fx\n", s.fish, s.medianUs, perFish, ratio);
+        std::printf("%10d %10.1f %14.3f %13.2fx %10zu\n", s.fish, s.medianUs, perFish, ratio, s.contacts);
     }
     const bool ok = ratio <= kGoal;
     std::printf("cost per fish at 10,000 against 300: %.2fx (goal %.1fx)%s\n", ratio, kGoal, ok ? "" : "  OVER GOAL");
