@@ -1170,24 +1170,27 @@ def dress_models():
     ] + [part("Leg%d" % i, "Box", WOOD[2], (x, 0.32, z), (0.1, 0.64, 0.1))
          for i, (x, z) in enumerate(((-0.65, -0.3), (0.65, -0.3), (-0.65, 0.3), (0.65, 0.3)))])
     shadow(workshop, DECK, 1.0, 0.3, 2.0)
-    # The aquarium: a glass tank of water on a stand, framed, with sand, weed and pebbles.
+    # The aquarium: a glass tank of water on a stand, framed, with sand, weed and pebbles; the tank's
+    # size is the economy's (the fish swim in it), its lid an open frame so the tank reads from above.
     tank = find(raft, "Part3/AquariumTrigger")
-    frame = [part("Frame%d" % i, "Box", STEEL, (x, 0.95, z), (0.06, 1.1, 0.06))
-             for i, (x, z) in enumerate(((-0.87, -0.45), (0.87, -0.45), (-0.87, 0.45), (0.87, 0.45)))]
-    restyle(tank, {"Stand", "Tank", "Sand", "Weed"}, [
-        part("Stand", "Plank", WOOD[2], (0, 0.2, 0), (1.9, 0.4, 1.0)),
-        part("Sand", "Box", "#e8d49a", (0, 0.45, 0), (1.7, 0.1, 0.86)),
-        part("Water", "Box", [0.3, 0.7, 1.0, 0.3], (0, 0.9, 0), (1.7, 0.85, 0.86), emission="#062838"),
-        part("Tank", "Box", [0.8, 0.95, 1.0, 0.18], (0, 0.95, 0), (1.76, 1.05, 0.92), emission="#0a2a36"),
-        part("RimFront", "Box", STEEL, (0, 1.49, -0.45), (1.8, 0.06, 0.06)),
-        part("RimBack", "Box", STEEL, (0, 1.49, 0.45), (1.8, 0.06, 0.06)),
-        part("RimLeft", "Box", STEEL, (-0.87, 1.49, 0), (0.06, 0.06, 0.96)),
-        part("RimRight", "Box", STEEL, (0.87, 1.49, 0), (0.06, 0.06, 0.96)),
-        part("Weed", "Cone", "#3fbf5a", (0.5, 0.75, 0.1), (0.2, 0.5, 0.2)),
-        part("Weed2", "Cone", "#52d06a", (0.62, 0.66, -0.15), (0.15, 0.35, 0.15)),
-        part("Pebble", "Sphere", "#b06ce8", (-0.5, 0.52, 0.15), (0.2, 0.1, 0.18)),
+    w, h, d, y = 2.2, 1.3, 1.5, 1.05
+    frame = [part("Frame%d" % i, "Box", STEEL, (fx * (w / 2 - 0.03), y, fz * (d / 2 - 0.03)), (0.06, h, 0.06))
+             for i, (fx, fz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
+    top = y + h / 2
+    restyle(tank, {"Stand", "Tank", "Sand", "Weed", "Rim"}, [
+        part("Stand", "Plank", WOOD[2], (0, 0.2, 0), (w, 0.4, d)),
+        part("Sand", "Box", "#e8d49a", (0, 0.45, 0), (w - 0.04, 0.1, d - 0.04)),
+        part("Water", "Box", [0.3, 0.7, 1.0, 0.3], (0, y - 0.08, 0), (w - 0.06, h - 0.2, d - 0.06), emission="#062838"),
+        part("Tank", "Box", [0.8, 0.95, 1.0, 0.18], (0, y, 0), (w, h, d), emission="#0a2a36"),
+        part("RimFront", "Box", STEEL, (0, top, -d / 2 + 0.03), (w, 0.06, 0.06)),
+        part("RimBack", "Box", STEEL, (0, top, d / 2 - 0.03), (w, 0.06, 0.06)),
+        part("RimLeft", "Box", STEEL, (-w / 2 + 0.03, top, 0), (0.06, 0.06, d)),
+        part("RimRight", "Box", STEEL, (w / 2 - 0.03, top, 0), (0.06, 0.06, d)),
+        part("Weed", "Cone", "#3fbf5a", (0.8, 0.75, 0.4), (0.2, 0.5, 0.2)),
+        part("Weed2", "Cone", "#52d06a", (0.62, 0.66, -0.35), (0.15, 0.35, 0.15)),
+        part("Pebble", "Sphere", "#b06ce8", (-0.6, 0.52, 0.3), (0.2, 0.1, 0.18)),
     ] + frame)
-    shadow(tank, DECK, 1.1, 0.3, 2.0)
+    shadow(tank, DECK, 1.3, 0.3, 2.0)
     # The coin chest: an open chest heaped with gold.
     chest = find(raft, "Part1/CoinPile")
     coins = [part("Coin%d" % i, "Cylinder", GOLD, (0.16 * (i % 3) - 0.16, 0.5 + 0.05 * (i // 3), 0.08 * (i % 2) - 0.04),
