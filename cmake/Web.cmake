@@ -22,4 +22,16 @@ raft_web_headers(nlohmann_json::nlohmann_json)
 # Exceptions are part of the engine's error handling; the symmetric transfer between nested routines
 # needs real tail calls.
 add_compile_options(-fexceptions -mtail-call)
+# This toolchain's library has the coroutine types only in std::experimental, which its compiler flags.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)
+
+# CMake knows no whole-archive link for this platform; wasm-ld takes the usual flags.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+# The headless runner under node: the host's own files (scripts, scenes, the data folder), memory
+# that grows with the scene, and the exit code of main as the process's.
+function(raft_web_runner target)
+  target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+endfunction()

@@ -122,7 +122,9 @@ bool ReadParams(const nlohmann::json& j, const std::string& where, SynthParams& 
                 p.seed = value.get<unsigned>();
             continue;
         }
-        const auto field = std::find_if(std::begin(kFloats), std::end(kFloats), [&](const FloatField& f) { return key == f.name; });
+        // A named copy: the browser build's compiler cannot capture a structured binding.
+        const std::string_view name = key;
+        const auto field = std::find_if(std::begin(kFloats), std::end(kFloats), [&](const FloatField& f) { return name == f.name; });
         if (field == std::end(kFloats)) {
             std::string known = "wave, notes, seed";
             for (const FloatField& f : kFloats) known += fmt::format(", {}", f.name);
