@@ -1571,8 +1571,7 @@ def settings_panel():
     labels = {label: "@/Hud/Settings/Card/%s/Toggle/State:Label" % text.replace(" ", "")
               for text, _, label in SETTINGS_ROWS}
     scene_object("/Managers")["children"].append(obj("Settings", [
-        {"type": "SettingsPanel", "panel": "@/Hud/Settings", "click": "@/Managers/Settings:SoundPlayer", **labels},
-        {"type": "SoundPlayer", "sound": "button", "playOn": "Call", "gain": 0.8},
+        {"type": "SettingsPanel", "panel": "@/Hud/Settings", **labels},
     ]))
 
 
@@ -1612,13 +1611,24 @@ def game_feel():
                                               "color": "#ffe066"}])
     scene_object("/Managers")["children"].append(obj("Feel", [
         {"type": "GameFeel", "coinTick": "@/Managers/Feel/Coin:SoundPlayer", "drill": "@/Managers/Feel/Drill:SoundPlayer",
-         "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "floatingText": "@template:CoinText",
+         "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "purchase": "@/Managers/Feel/Purchase:SoundPlayer",
+         "floatingText": "@template:CoinText",
          "shakeCamera": "@/Submarine/UnderwaterCamera"},
     ], [
         obj("Coin", [{"type": "SoundPlayer", "sound": "coin", "pitchStep": 1, "maxSteps": 12, "pitchResetAfter": 0.5}]),
         obj("Drill", [{"type": "SoundPlayer", "sound": "drill", "loop": True, "gain": 0.8}]),
         obj("RockBurst", [{"type": "SoundPlayer", "sound": "rockBurst"}]),
+        obj("Purchase", [{"type": "SoundPlayer", "sound": "purchase"}]),
     ]))
+    # Every button of the HUD clicks as it is pressed, and gives a little under the thumb.
+    def buttons(o):
+        for c in o.get("components") or []:
+            if c["type"] == "Button":
+                c.setdefault("clickSound", "button")
+                c.setdefault("pressedScale", 0.92)
+        for child in o.get("children") or []:
+            buttons(child)
+    buttons(scene_object("/Hud"))
 
 
 game_feel()

@@ -136,6 +136,7 @@ MainManager::Upgrades* MainManager::Buyable(int index, const char* name, int lev
 void MainManager::Pay(Upgrades& track, int level, int price) {
     money = SaturatingAdd(money, -price);
     track.isUsed[static_cast<std::size_t>(level)] = true;
+    if (!Purchased.Empty()) Purchased();
 }
 
 void MainManager::UpgradeFishCapacity() {

@@ -13,6 +13,7 @@
 #include "core/SharedInstance.h"
 #include "platform/reflect/Value.h"
 #include "platform/runtime/Routine.h"
+#include "platform/runtime/Signal.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Label.h"
@@ -23,6 +24,8 @@ namespace raft {
 
 class MainManager : public tide::Behaviour, public SaveManager::ISavedEntityListener {
 public:
+    // A level was bought (paid for): for the scene's sound and feel.
+    static inline tide::Signal<> Purchased;
     // One upgrade track: a flag per level (its length is the number of levels) and the price of the
     // next level, indexed by the current level.
     struct Upgrades {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drilling/DrillManager.h"
+#include "economy/MainManager.h"
 #include "economy/MoveToUI.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
@@ -17,12 +18,14 @@ void GameFeel::OnEnable() {
     MoveToUI::Landed.Add(this, &GameFeel::CoinLanded);
     DrillManager::Grinding.Add(this, &GameFeel::Grinding);
     DrillManager::CellBroken.Add(this, &GameFeel::CellBroken);
+    MainManager::Purchased.Add(this, &GameFeel::Purchased);
 }
 
 void GameFeel::OnDisable() {
     MoveToUI::Landed.Remove(this, &GameFeel::CoinLanded);
     DrillManager::Grinding.Remove(this, &GameFeel::Grinding);
     DrillManager::CellBroken.Remove(this, &GameFeel::CellBroken);
+    MainManager::Purchased.Remove(this, &GameFeel::Purchased);
     if (drill) drill->Stop();
 }
 
@@ -71,6 +74,10 @@ void GameFeel::FloatText(tide::RectTransform& counter, int money) {
         .OnComplete([t = tide::Ref(&text)] {
             if (t) tide::Destroy(*t);
         });
+}
+
+void GameFeel::Purchased() {
+    if (purchase) purchase->Play();
 }
 
 void GameFeel::Grinding(bool on) {

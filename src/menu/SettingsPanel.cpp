@@ -17,13 +17,11 @@ bool SettingsPanel::IsOn(const char* key) { return !tide::HasSettings() || tide:
 void SettingsPanel::Awake() { Show(); }
 
 void SettingsPanel::Open() {
-    if (click) click->Play();
     Show();
     panel->SetActive(true);
 }
 
 void SettingsPanel::Close() {
-    if (click) click->Play();
     panel->SetActive(false);
 }
 
@@ -35,8 +33,6 @@ void SettingsPanel::ToggleAnalyticsLog() { Toggle(kAnalyticsLog); }
 void SettingsPanel::Toggle(const char* key) {
     tide::Settings().SetInt(key, IsOn(key) ? 0 : 1);
     Show();
-    // After the change, so turning the sound on is heard and turning it off is not.
-    if (click) click->Play();
 }
 
 // The labels and the audio buses from what is stored.

@@ -10,7 +10,6 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/services/SoundPlayer.h"
 #include "platform/ui/Label.h"
 
 namespace raft {
@@ -30,7 +29,6 @@ public:
     tide::Ref<tide::Label> musicLabel;
     tide::Ref<tide::Label> hapticsLabel;
     tide::Ref<tide::Label> analyticsLogLabel;
-    tide::Ref<tide::SoundPlayer> click;  // the button sound; optional
 
     template <class B>
     static void Describe(B& b) {
@@ -39,7 +37,6 @@ public:
         b.Field("musicLabel", &SettingsPanel::musicLabel).Required();
         b.Field("hapticsLabel", &SettingsPanel::hapticsLabel).Required();
         b.Field("analyticsLogLabel", &SettingsPanel::analyticsLogLabel).Required();
-        b.Field("click", &SettingsPanel::click);
         b.Method("Open", &SettingsPanel::Open);
         b.Method("Close", &SettingsPanel::Close);
         b.Method("ToggleSound", &SettingsPanel::ToggleSound);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "drilling/DrillManager.h"
+#include "economy/MainManager.h"
 #include "economy/MoveToUI.h"
 #include "fx/GameFeel.h"
 #include "platform/reflect/SceneFile.h"
@@ -18,11 +19,12 @@ constexpr const char* kScene = R"({
     {"name": "Camera", "position": [0, 1, -10]},
     {"name": "Feel", "components": [
       {"type": "GameFeel", "coinTick": "@/Feel/Coin:SoundPlayer", "drill": "@/Feel/Drill:SoundPlayer",
-       "rockBurst": "@/Feel/Burst:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera"}],
+       "rockBurst": "@/Feel/Burst:SoundPlayer", "purchase": "@/Feel/Buy:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera"}],
      "children": [
       {"name": "Coin", "components": [{"type": "SoundPlayer", "sound": "tick", "pitchStep": 1}]},
       {"name": "Drill", "components": [{"type": "SoundPlayer", "sound": "tick", "loop": true}]},
-      {"name": "Burst", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.9}]}]}
+      {"name": "Burst", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.9}]},
+      {"name": "Buy", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.7}]}]}
   ],
   "templates": {"CoinText": {"components": [{"type": "RectTransform"}, {"type": "Label", "text": "+?"}]}}
 })";
@@ -61,6 +63,12 @@ TEST_F(GameFeelTest, ACoinLandingTicksPunchesTheCounterAndFloatsItsWorth) {
     EXPECT_EQ(money->transform().childCount(), 0) << "the floating numbers are gone";
     ASSERT_EQ(sounds.Count("tick"), 2);
     EXPECT_GT(sounds.started()[1].options.pitch, sounds.started()[0].options.pitch);
+}
+
+TEST_F(GameFeelTest, APurchaseRings) {
+    MainManager::Purchased();
+    ASSERT_EQ(sounds.started().size(), 1u);
+    EXPECT_EQ(sounds.started()[0].options.gain, 0.7f);
 }
 
 TEST_F(GameFeelTest, TheDrillGrindsWhileItWorksAndABurstShakesTheCameraBackToRest) {

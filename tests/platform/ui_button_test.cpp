@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/services/Audio.h"
+#include "platform/services/Synth.h"
+
 #include <string>
 
 #include "platform/input/Input.h"
@@ -140,6 +143,20 @@ TEST_F(UiButtonTest, APressedButtonShrinksAndSpringsBackToItsOwnSize) {
     Frames(20);
     EXPECT_NEAR(t.localScale().x, 2.0f, 1e-5f);
     EXPECT_EQ(shop->bought, 1);
+
+    // A click sound plays with each click.
+    SoundBank bank;
+    bank.Add("button", Synthesize({}));
+    SoundLog sounds;
+    Audio audio;
+    audio.SetBank(&bank);
+    audio.SetOutput(&sounds);
+    Audio::SetCurrent(&audio);
+    button->clickSound = "button";
+    Tap(kCentre);
+    Frames(20);
+    EXPECT_EQ(sounds.Count("button"), 1);
+    Audio::SetCurrent(nullptr);
 
     // Put away while held: it comes back at its own size.
     input.PointerDown(kCentre);

@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/services/Audio.h"
 #include "platform/scene/Guard.h"
 #include "platform/scene/Operation.h"
 #include "platform/scene/TypeInfo.h"
@@ -24,6 +25,7 @@ void Button::Awake() {
 
 void Button::Click() {
     if (!interactable || !isLive()) return;
+    if (!clickSound.empty()) Audio::Current().Play(clickSound);
     std::string problem;
     if (const MethodInfo* m = Operation(problem)) {
         Component& target = *onClickTarget.get();

@@ -40,6 +40,7 @@ public:
     Ref<Component> onClickTarget;
     std::string onClickOperation;
     float pressedScale = 1;
+    std::string clickSound;  // a sound of the bank played on each click, if set
 
     template <class B>
     static void Describe(B& b) {
@@ -52,6 +53,7 @@ public:
         b.Field("onClickTarget", &Button::onClickTarget);
         b.Field("onClickOperation", &Button::onClickOperation);
         b.Field("pressedScale", &Button::pressedScale);
+        b.Field("clickSound", &Button::clickSound);
         b.Method("Click", &Button::Click);
     }
 
