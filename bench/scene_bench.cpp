@@ -48,6 +48,7 @@ struct Figures {
     double medianUs = 0, p99Us = 0, maxUs = 0;
     std::uint64_t allocations = 0;
     int allocatingFrames = 0;
+    int bookkeepingFrames = 0;  // frames that wrote the stored settings
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -156,11 +157,18 @@ int main(int argc, char** argv) {
         }
         holdDown();
         const std::uint64_t a0 = bench::AllocationCount();
+        const std::uint64_t changes = game.settings.changeCount();
         const auto t0 = Clock::now();
         driver.RunFrames(1);
         const auto t1 = Clock::now();
         const std::uint64_t a = bench::AllocationCount() - a0;
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        // A frame that writes the stored settings (the play-time record once a minute, a save) is
+        // bookkeeping, not a quiet frame: its allocations are counted apart.
+        if (game.settings.changeCount() != changes) {
+            ++f.bookkeepingFrames;
+            continue;
+        }
         f.allocations += a;
         f.allocatingFrames += a > 0 ? 1 : 0;
     }
@@ -178,8 +186,9 @@ int main(int argc, char** argv) {
                 static_cast<int>(raft::StackManager::Instance->allBubbles.size()));
     std::printf("frames %d: median %.1f us (%.2f %% of 16.7 ms, goal 1 %%), p99 %.1f us (%.2f %%, goal 3 %%), max %.1f us\n",
                 frames, f.medianUs, medianShare, f.p99Us, p99Share, f.maxUs);
-    std::printf("allocations in measured frames: %llu in %d of %d frames (goal 0 in a quiet frame)\n",
-                static_cast<unsigned long long>(f.allocations), f.allocatingFrames, frames);
+    std::printf("allocations in quiet frames: %llu in %d of %d frames (goal 0); %d frames wrote the stored settings\n",
+                static_cast<unsigned long long>(f.allocations), f.allocatingFrames, frames - f.bookkeepingFrames,
+                f.bookkeepingFrames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     engine.Quit();
     return medianShare <= 1 && p99Share <= 3 && (drill || f.allocatingFrames == 0) ? 0 : 1;

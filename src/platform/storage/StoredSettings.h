@@ -73,6 +73,8 @@ public:
     bool Flush();
     // Waits for a background save already started (tests).
     void WaitUntilIdle();
+    // Counts the changes made since the file was loaded (a frame that changed nothing leaves it).
+    std::uint64_t changeCount() const { return changeGeneration_; }
 
     const std::string& filePath() const { return path_; }
     // The data folder and the file system the settings live on, for other files kept beside them.
