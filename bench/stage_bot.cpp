@@ -1,0 +1,189 @@
+// A seeded bot that plays a new game through the desktop player's input (SDL mouse events at 540 x 960)
+// and prints the game time at which each raft stage opens. It drags toward the nearest fish, comes up
+// when the hold is full, then walks the stations in turn (sell, aquarium, upgrades, the tank's pile)
+// and buys whatever it can afford. Usage: stage_bot [SEEDS] [MINUTES]; BOT_TRACE=1 logs every 10 s.
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "GameScene.h"
+#include "app/GameButtons.h"
+#include "core/GameStateManager.h"
+#include "economy/MainManager.h"
+#include "fish/FishManager.h"
+#include "inventory/InventorySystem.h"
+#include "platform/input/Input.h"
+#include "platform/render/gl/SdlInput.h"
+#include "platform/runtime/Random.h"
+#include "platform/scene/SceneObject.h"
+#include "progression/OnboardingManager.h"
+
+namespace {
+
+constexpr int kCenterX = 270, kCenterY = 480, kReach = 110;
+
+struct Bot {
+    bench::GameScene game;
+    tide::SdlInput sdl;
+    long long frame = 0;
+    bool down = false;
+    int step = 0;           // the station tour: 0 sell, 1 aquarium, 2 upgrades, 3 pile, 4 sea
+    long long stepSince = 0;
+    glm::vec3 lastAt{};
+    long long lastMoved = 0;
+
+    tide::SceneObject* Find(const char* path) { return game.engine.scene().Find(path); }
+    void Send(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        sdl.Handle(e, glm::vec2(1), glm::vec2(540, 960));
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i, ++frame) game.engine.Frame(1.0f / 60);
+    }
+    void Release() {
+        if (!down) return;
+        Send(SDL_MOUSEBUTTONUP, kCenterX, kCenterY);
+        down = false;
+        Frames(1);
+    }
+    // Drags from the middle of the screen toward (dx, dy), screen right and up.
+    void Drag(float dx, float dy) {
+        const float len = std::hypot(dx, dy);
+        if (len < 1e-4f) return Release();
+        if (!down) {
+            Send(SDL_MOUSEBUTTONDOWN, kCenterX, kCenterY);
+            down = true;
+            Frames(1);
+        }
+        Send(SDL_MOUSEMOTION, kCenterX + static_cast<int>(dx / len * kReach),
+             kCenterY - static_cast<int>(dy / len * kReach));
+    }
+    void Tap(int x, int y) {
+        Release();
+        Send(SDL_MOUSEBUTTONDOWN, x, y);
+        Frames(1);
+        Send(SDL_MOUSEBUTTONUP, x, y);
+        Frames(2);
+    }
+
+    void BuyOrClose() {
+        raft::MainManager& m = *raft::MainManager::Instance;
+        const int levels[3] = {m.fishUpLevel, m.drillUpLevel, m.speedUpLevel};
+        for (int t = 0; t < 3 && t < static_cast<int>(m.allUpgrades.size()); ++t) {
+            const std::vector<int>& prices = m.allUpgrades[static_cast<std::size_t>(t)].levelPrice;
+            if (levels[t] < static_cast<int>(prices.size()) && m.money >= prices[static_cast<std::size_t>(levels[t])])
+                return Tap(397, 330 + 205 * t);
+        }
+        Tap(457, 182);
+        step = 3, stepSince = frame;
+    }
+
+    void Dive() {
+        raft::MainManager& m = *raft::MainManager::Instance;
+        const glm::vec3 sub = Find("/Submarine")->transform.position();
+        // Full, or long enough: up to the dock, which sits over x 0.6.
+        if (m.currentCaughtFish >= m.fishCapacity || frame - stepSince > 60 * 90) return Drag(0.6f - sub.x, 1.5f);
+        float best = std::numeric_limits<float>::max();
+        glm::vec3 to{0, -1, 0};
+        // Only the layers the drills have opened.
+        const char* layers[3] = {"/Sea/Layers/Layer0/Fish", "/Sea/Layers/Layer1/Fish", "/Sea/Layers/Layer2/Fish"};
+        for (int l = 0; l <= m.drillUpLevel && l < 3; ++l) {
+            tide::SceneObject* fish = Find(layers[l]);
+            if (!fish) continue;
+            for (const tide::Transform* f : fish->transform.children()) {
+                if (!f->sceneObject().activeInHierarchy()) continue;
+                const glm::vec3 d = f->position() - sub;
+                if (std::abs(d.z) > 0.8f) continue;  // out of the submarine's plane: it cannot reach them
+                const float dist = std::hypot(d.x, d.y);
+                if (dist < best) best = dist, to = d;
+            }
+        }
+        if (std::getenv("BOT_TRACE") && frame % 600 < 6) std::fprintf(stderr, "  to %.2f,%.2f best %.2f\n", to.x, to.y, best);
+        Drag(to.x, to.y);
+    }
+
+    // The tour's targets on the deck (x, z), where the player stands at each station.
+    void Walk() {
+        tide::SceneObject* player = Find("/Player");
+        const glm::vec3 at = player->transform.position();
+        if (glm::distance(at, lastAt) > 0.02f) lastAt = at, lastMoved = frame;
+        const int stage = raft::OnboardingManager::Instance->lvlOfUnlock;
+        const bool stuck = frame - lastMoved > 45;
+        struct Target { float x, z; bool open; };
+        const Target targets[5] = {{0.0f, 3.1f, stage >= 1}, {3.7f, 2.1f, stage >= 3}, {-2.2f, 2.2f, stage >= 2},
+                                   {3.8f, 0.7f, stage >= 4}, {0.0f, -4.0f, true}};
+        const Target& t = targets[step];
+        const float dx = t.x - at.x, dz = t.z - at.z;
+        if (!t.open || std::hypot(dx, dz) < 0.3f || (stuck && frame - stepSince > 60)) {
+            Release();
+            Frames(90);  // the sale, the release, the payout
+            step = (step + 1) % 5, stepSince = frame, lastMoved = frame;
+            return;
+        }
+        Drag(dx, dz);
+    }
+
+    void Run(double minutes, double stageAt[5]) {
+        raft::GameStateManager* state = raft::GameStateManager::Instance.get();
+        int stage = 0;
+        bool wasUnder = false;
+        while (frame < static_cast<long long>(minutes * 3600) && stage < 4) {
+            Frames(6);
+            tide::SceneObject* panel = Find("/Hud/UpgradePanel");
+            const bool under = state->currentUnderwaterState;
+            // A change of vehicle takes a fresh press: lift, and let the dive or the return play out.
+            if (wasUnder != under) Release(), Frames(under ? 240 : 120), step = 0, stepSince = frame;
+            wasUnder = under;
+            if (panel && panel->activeSelf()) BuyOrClose();
+            else if (under) Dive();
+            else if (Find("/Player")->activeSelf()) Walk();
+            if (std::getenv("BOT_TRACE") && frame % 600 < 6) {
+                const glm::vec3 p = Find("/Player")->transform.position(), q = Find("/Submarine")->transform.position();
+                std::fprintf(stderr, "t=%lld step=%d under=%d down=%d player=%.2f,%.2f,%.2f sub=%.2f,%.2f fish=%d\n", frame / 60, step,
+                             under, down, p.x, p.y, p.z, q.x, q.y, raft::MainManager::Instance->currentCaughtFish);
+            }
+            const int now = raft::OnboardingManager::Instance->lvlOfUnlock;
+            for (; stage < now; ++stage) stageAt[stage + 1] = static_cast<double>(frame) / 60;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seeds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const double minutes = argc > 2 ? std::atof(argv[2]) : 20;
+    std::printf("seed  stage1  stage2  stage3  stage4   (game time, m:ss; - not reached in %.0f min)\n", minutes);
+    for (int seed = 1; seed <= seeds; ++seed) {
+        tide::Random::Default().Seed(static_cast<unsigned long long>(seed));
+        Bot bot;
+        bot.game.engine.SetScreenSize({540, 960});
+        raft::app::BindGameButtons(bot.game.engine.input());
+        if (const std::string error = bot.game.Load(); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        bot.game.engine.input().SetSource(&bot.sdl);
+        double at[5] = {-1, -1, -1, -1, -1};
+        bot.Run(minutes, at);
+        std::printf("%4d", seed);
+        for (int s = 1; s <= 4; ++s) {
+            if (at[s] < 0) std::printf("       -");
+            else std::printf("  %3d:%02d", static_cast<int>(at[s]) / 60, static_cast<int>(at[s]) % 60);
+        }
+        std::printf("\n");
+        bot.game.engine.input().SetSource(nullptr);
+    }
+    return 0;
+}
