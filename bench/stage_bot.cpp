@@ -31,7 +31,7 @@ struct Bot {
     tide::SdlInput sdl;
     long long frame = 0;
     bool down = false;
-    int step = 0;           // the station tour: 0 sell, 1 aquarium, 2 upgrades, 3 pile, 4 sea
+    int step = 0;          // the station tour: 0 sell, 2 aquarium, 3 upgrades, 4 pile, 5 sea
     long long stepSince = 0;
     glm::vec3 lastAt{};
     long long lastMoved = 0;
@@ -86,7 +86,7 @@ struct Bot {
                 return Tap(397, 330 + 205 * t);
         }
         Tap(457, 182);
-        step = 3, stepSince = frame;
+        step = 4, stepSince = frame;
     }
 
     void Dive() {
@@ -121,14 +121,15 @@ struct Bot {
         const int stage = raft::OnboardingManager::Instance->lvlOfUnlock;
         const bool stuck = frame - lastMoved > 45;
         struct Target { float x, z; bool open; };
-        const Target targets[5] = {{0.0f, 3.1f, stage >= 1}, {3.7f, 2.1f, stage >= 3}, {-2.2f, 2.2f, stage >= 2},
-                                   {3.8f, 0.7f, stage >= 4}, {0.0f, -4.0f, true}};
+        // From the stall to the tank by way of the deck's middle: the stall's counter stands between.
+        const Target targets[6] = {{0.0f, 3.1f, stage >= 1},  {1.5f, 1.2f, stage >= 3}, {3.7f, 2.1f, stage >= 3},
+                                   {-2.2f, 2.2f, stage >= 2}, {3.8f, 0.7f, stage >= 4}, {0.0f, -4.0f, true}};
         const Target& t = targets[step];
         const float dx = t.x - at.x, dz = t.z - at.z;
         if (!t.open || std::hypot(dx, dz) < 0.3f || (stuck && frame - stepSince > 60)) {
             Release();
             Frames(90);  // the sale, the release, the payout
-            step = (step + 1) % 5, stepSince = frame, lastMoved = frame;
+            step = (step + 1) % 6, stepSince = frame, lastMoved = frame;
             return;
         }
         Drag(dx, dz);
@@ -148,7 +149,7 @@ struct Bot {
             if (panel && panel->activeSelf()) BuyOrClose();
             else if (under) Dive();
             else if (Find("/Player")->activeSelf()) Walk();
-            if (std::getenv("BOT_TRACE") && frame % 600 < 6) {
+            if (std::getenv("BOT_TRACE") && (frame % 600 < 6 || (!under && frame % 60 < 6))) {
                 const glm::vec3 p = Find("/Player")->transform.position(), q = Find("/Submarine")->transform.position();
                 std::fprintf(stderr, "t=%lld step=%d under=%d down=%d player=%.2f,%.2f,%.2f sub=%.2f,%.2f fish=%d\n", frame / 60, step,
                              under, down, p.x, p.y, p.z, q.x, q.y, raft::MainManager::Instance->currentCaughtFish);
