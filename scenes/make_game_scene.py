@@ -1612,13 +1612,14 @@ def game_feel():
     scene_object("/Managers")["children"].append(obj("Feel", [
         {"type": "GameFeel", "coinTick": "@/Managers/Feel/Coin:SoundPlayer", "drill": "@/Managers/Feel/Drill:SoundPlayer",
          "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "purchase": "@/Managers/Feel/Purchase:SoundPlayer",
-         "floatingText": "@template:CoinText",
+         "tankFish": "@/Managers/Feel/TankFish:SoundPlayer", "floatingText": "@template:CoinText",
          "shakeCamera": "@/Submarine/UnderwaterCamera"},
     ], [
         obj("Coin", [{"type": "SoundPlayer", "sound": "coin", "pitchStep": 1, "maxSteps": 12, "pitchResetAfter": 0.5}]),
         obj("Drill", [{"type": "SoundPlayer", "sound": "drill", "loop": True, "gain": 0.8}]),
         obj("RockBurst", [{"type": "SoundPlayer", "sound": "rockBurst"}]),
         obj("Purchase", [{"type": "SoundPlayer", "sound": "purchase"}]),
+        obj("TankFish", [{"type": "SoundPlayer", "sound": "tankFish"}]),
     ]))
     # Every button of the HUD clicks as it is pressed, and gives a little under the thumb.
     def buttons(o):

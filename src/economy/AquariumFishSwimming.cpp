@@ -13,6 +13,7 @@ namespace raft {
 
 void AquariumFishSwimming::Start() {
     skin_ = tide::Ref<tide::SkinnedMeshRenderer>(GetComponentInChildren<tide::SkinnedMeshRenderer>(true));
+    Arrived();
 }
 
 void AquariumFishSwimming::Update() {

@@ -7,12 +7,16 @@
 #include <glm/vec3.hpp>
 
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/runtime/Signal.h"
 #include "platform/scene/Component.h"
 
 namespace raft {
 
 class AquariumFishSwimming : public tide::Behaviour {
 public:
+    // A fish has landed in the tank and starts to wander (its first frame there).
+    static inline tide::Signal<> Arrived;
+
     glm::vec2 min{0}, max{0};
     glm::vec3 targetPosition{0};  // local to the tank
     float speed = 0.5f;           // units per second

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drilling/DrillManager.h"
+#include "economy/AquariumFishSwimming.h"
 #include "economy/MainManager.h"
 #include "economy/MoveToUI.h"
 #include "platform/log/Log.h"
@@ -19,6 +20,7 @@ void GameFeel::OnEnable() {
     DrillManager::Grinding.Add(this, &GameFeel::Grinding);
     DrillManager::CellBroken.Add(this, &GameFeel::CellBroken);
     MainManager::Purchased.Add(this, &GameFeel::Purchased);
+    AquariumFishSwimming::Arrived.Add(this, &GameFeel::TankFishArrived);
 }
 
 void GameFeel::OnDisable() {
@@ -26,6 +28,7 @@ void GameFeel::OnDisable() {
     DrillManager::Grinding.Remove(this, &GameFeel::Grinding);
     DrillManager::CellBroken.Remove(this, &GameFeel::CellBroken);
     MainManager::Purchased.Remove(this, &GameFeel::Purchased);
+    AquariumFishSwimming::Arrived.Remove(this, &GameFeel::TankFishArrived);
     if (drill) drill->Stop();
 }
 
@@ -78,6 +81,10 @@ void GameFeel::FloatText(tide::RectTransform& counter, int money) {
 
 void GameFeel::Purchased() {
     if (purchase) purchase->Play();
+}
+
+void GameFeel::TankFishArrived() {
+    if (tankFish) tankFish->Play();
 }
 
 void GameFeel::Grinding(bool on) {

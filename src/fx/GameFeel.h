@@ -1,7 +1,7 @@
 #pragma once
 // The game's moments heard and felt, on the game's own announcements: each coin that lands on a
 // counter ticks (the pitch climbing through a sale), punches the counter and floats its "+N" up from
-// it; a purchase rings; the drill grinds while it works; a rock burst bangs and shakes the camera. The sounds are the
+// it; a purchase rings; a fish landing in the aquarium splashes; the drill grinds while it works; a rock burst bangs and shakes the camera. The sounds are the
 // scene's SoundPlayers; the motion is tweens, nothing moved by hand each frame.
 
 #include <glm/vec3.hpp>
@@ -21,6 +21,7 @@ public:
     tide::Ref<tide::SoundPlayer> drill;
     tide::Ref<tide::SoundPlayer> rockBurst;
     tide::Ref<tide::SoundPlayer> purchase;
+    tide::Ref<tide::SoundPlayer> tankFish;  // a fish lands in the aquarium
     tide::TemplateRef floatingText;            // a Label; "+N" is written on a copy over the counter
     tide::Ref<tide::SceneObject> shakeCamera;  // its local position shakes on a burst
     float punchScale = 1.2f;
@@ -35,6 +36,7 @@ public:
         b.Field("drill", &GameFeel::drill);
         b.Field("rockBurst", &GameFeel::rockBurst);
         b.Field("purchase", &GameFeel::purchase);
+        b.Field("tankFish", &GameFeel::tankFish);
         b.Field("floatingText", &GameFeel::floatingText);
         b.Field("shakeCamera", &GameFeel::shakeCamera);
         b.Field("punchScale", &GameFeel::punchScale);
@@ -52,6 +54,7 @@ private:
     void Grinding(bool on);
     void CellBroken(glm::vec3 where);
     void Purchased();
+    void TankFishArrived();
     void Punch(tide::SceneObject& counter);
     void FloatText(tide::RectTransform& counter, int money);
 

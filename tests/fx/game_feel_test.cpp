@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "drilling/DrillManager.h"
+#include "economy/AquariumFishSwimming.h"
 #include "economy/MainManager.h"
 #include "economy/MoveToUI.h"
 #include "fx/GameFeel.h"
@@ -19,12 +20,14 @@ constexpr const char* kScene = R"({
     {"name": "Camera", "position": [0, 1, -10]},
     {"name": "Feel", "components": [
       {"type": "GameFeel", "coinTick": "@/Feel/Coin:SoundPlayer", "drill": "@/Feel/Drill:SoundPlayer",
-       "rockBurst": "@/Feel/Burst:SoundPlayer", "purchase": "@/Feel/Buy:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera"}],
+       "rockBurst": "@/Feel/Burst:SoundPlayer", "purchase": "@/Feel/Buy:SoundPlayer",
+       "tankFish": "@/Feel/Tank:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera"}],
      "children": [
       {"name": "Coin", "components": [{"type": "SoundPlayer", "sound": "tick", "pitchStep": 1}]},
       {"name": "Drill", "components": [{"type": "SoundPlayer", "sound": "tick", "loop": true}]},
       {"name": "Burst", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.9}]},
-      {"name": "Buy", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.7}]}]}
+      {"name": "Buy", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.7}]},
+      {"name": "Tank", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.6}]}]}
   ],
   "templates": {"CoinText": {"components": [{"type": "RectTransform"}, {"type": "Label", "text": "+?"}]}}
 })";
@@ -69,6 +72,19 @@ TEST_F(GameFeelTest, APurchaseRings) {
     MainManager::Purchased();
     ASSERT_EQ(sounds.started().size(), 1u);
     EXPECT_EQ(sounds.started()[0].options.gain, 0.7f);
+}
+
+// A released fish waits hidden in the tank until its bubble lands; it is heard when it shows.
+TEST_F(GameFeelTest, AFishIsHeardWhenItLandsInTheTankNotWhenItIsMade) {
+    tide::SceneObject& fish = Make("TankFish");
+    fish.SetActive(false);
+    fish.AddComponent<AquariumFishSwimming>();
+    Frames(2);
+    EXPECT_TRUE(sounds.started().empty());
+    fish.SetActive(true);
+    Frames(1);
+    ASSERT_EQ(sounds.started().size(), 1u);
+    EXPECT_EQ(sounds.started()[0].options.gain, 0.6f);
 }
 
 TEST_F(GameFeelTest, TheDrillGrindsWhileItWorksAndABurstShakesTheCameraBackToRest) {
