@@ -1533,7 +1533,8 @@ def press_button(operation):
 
 def settings_panel():
     hud_children = scene_object("/Hud")["children"]
-    hud_children.append(obj("Gear", [rect([0, 1], [0, 1], [0, 1], [40, -215], [120, 120]),
+    # Top right under the fish counter and its FULL badge: the inventory bars take the left side.
+    hud_children.append(obj("Gear", [rect([1, 1], [1, 1], [1, 1], [-40, -310], [120, 120]),
                                      {"type": "Image", "sprite": "circle", "color": [0, 0, 0, 0.38]},
                                      press_button("Open")], [
     ] + [obj("Bar%d" % i, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [60, 11]),
