@@ -82,26 +82,40 @@ void RenderFish(benchmark::State& state) {
 // No fish gives the fixed cost of a frame (clearing the picture, the empty UI pass).
 BENCHMARK(RenderFish)->Arg(0)->Arg(kFish)->Unit(benchmark::kMicrosecond);
 
+// The game's scene at 540 x 960 with a renderer on an offscreen context, for the benchmarks that draw it.
+struct DrawnGame {
+    std::unique_ptr<tide::Window> window;
+    bench::GameScene game;
+    std::unique_ptr<tide::GlRenderer> renderer;
+
+    // False, with the benchmark skipped and the reason given, when there is no context or no scene.
+    bool Open(benchmark::State& state) {
+        tide::Log::SetConsoleLevel(tide::LogLevel::Error);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        window = tide::Window::Open({"bench", 64, 64, true, false}, error);
+        if (!window) {
+            state.SkipWithError("no offscreen GL context");
+            return false;
+        }
+        game.engine.SetScreenSize({540, 960});
+        renderer = std::make_unique<tide::GlRenderer>(game.engine);
+        if (const std::string loadError = game.Load(); !loadError.empty()) {
+            state.SkipWithError(loadError.c_str());
+            return false;
+        }
+        return true;
+    }
+};
+
 // The game's own scene on the raft, HUD and all, drawn frame after frame while the game runs: the
 // CPU time of a drawn frame and what it allocates (a frame whose labels did not change must not).
 void RenderGameScene(benchmark::State& state) {
-    tide::Log::SetConsoleLevel(tide::LogLevel::Error);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto window = tide::Window::Open({"bench", 64, 64, true, false}, error);
-    if (!window) {
-        state.SkipWithError("no offscreen GL context");
-        return;
-    }
-    bench::GameScene game;
-    tide::Engine& engine = game.engine;
-    tide::HeadlessDriver& driver = game.driver;
-    engine.SetScreenSize({540, 960});
-    tide::GlRenderer renderer(engine);
-    if (const std::string error = game.Load(); !error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    DrawnGame drawn;
+    if (!drawn.Open(state)) return;
+    tide::Engine& engine = drawn.game.engine;
+    tide::HeadlessDriver& driver = drawn.game.driver;
+    tide::GlRenderer& renderer = *drawn.renderer;
     for (int i = 0; i < 60; ++i) {  // the game settles, the buffers reach their size
         driver.RunFrames(1);
         renderer.Render();
@@ -124,22 +138,11 @@ BENCHMARK(RenderGameScene)->Unit(benchmark::kMicrosecond);
 // The busiest view of the game: under water with the first layer stocked, a hold of ten on the tail
 // (every kind of the layer), the bubbles and the turbo's particles, drawn frame after frame.
 void RenderUnderwaterBusy(benchmark::State& state) {
-    tide::Log::SetConsoleLevel(tide::LogLevel::Error);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto window = tide::Window::Open({"bench", 64, 64, true, false}, error);
-    if (!window) {
-        state.SkipWithError("no offscreen GL context");
-        return;
-    }
-    bench::GameScene game;
+    DrawnGame drawn;
+    if (!drawn.Open(state)) return;
+    bench::GameScene& game = drawn.game;
     tide::Engine& engine = game.engine;
-    engine.SetScreenSize({540, 960});
-    tide::GlRenderer renderer(engine);
-    if (const std::string error = game.Load(); !error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    tide::GlRenderer& renderer = *drawn.renderer;
     game.driver.RunFrames(5);
     raft::GameStateManager::Instance->Underwater();
     game.driver.RunSeconds(3);
