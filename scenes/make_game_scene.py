@@ -1606,15 +1606,16 @@ first_time_guide()
 
 
 def game_feel():
-    # The "+N" that floats up from a counter as each coin lands on it.
-    templates["CoinText"] = obj("CoinText", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], [300, 90]),
+    # The "+N" that floats up beside the coin counter as each coin lands on it: in the gap right of the
+    # badge, since above it is the screen's edge and below it the inventory bar.
+    templates["CoinText"] = obj("CoinText", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [420, -10], [200, 90]),
                                              {"type": "Label", "text": "+10", "fontSize": 64, "bold": True,
                                               "color": "#ffe066"}])
     scene_object("/Managers")["children"].append(obj("Feel", [
         {"type": "GameFeel", "coinTick": "@/Managers/Feel/Coin:SoundPlayer", "drill": "@/Managers/Feel/Drill:SoundPlayer",
          "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "purchase": "@/Managers/Feel/Purchase:SoundPlayer",
          "tankFish": "@/Managers/Feel/TankFish:SoundPlayer", "floatingText": "@template:CoinText",
-         "shakeCamera": "@/Submarine/UnderwaterCamera"},
+         "floatHeight": 50, "shakeCamera": "@/Submarine/UnderwaterCamera"},
     ], [
         obj("Coin", [{"type": "SoundPlayer", "sound": "coin", "pitchStep": 1, "maxSteps": 12, "pitchResetAfter": 0.5}]),
         obj("Drill", [{"type": "SoundPlayer", "sound": "drill", "loop": True, "gain": 0.8}]),
