@@ -1204,6 +1204,29 @@ def dress_models():
     shadow(chest, DECK, 0.6, 0.3, 2.0)
 
 
+# Each station's name over it, facing the view: (the part it rides on, text, pill colour, height over it).
+# The chest's rides on its heap of gold, which flies to the player with the rest of the pile (every
+# object of the pile is paid for, so the label adds none).
+STATION_LABELS = [
+    ("Part1/SellTrigger", "SELL", "#2f9e4a", 2.7),
+    ("Part2/UpgradeTrigger", "UPGRADES", "#2f6fc6", 2.25),
+    ("Part3/AquariumTrigger", "AQUARIUM", "#1f9fb4", 2.25),
+    ("Part1/CoinPile/Heap", "COINS", "#d99a00", 0.8),
+]
+LABEL_HEIGHT = 0.36   # world units a line: about 30 pixels at 540 x 960 from the raft camera
+LABEL_REACH = 20      # the raft camera is 14 away; from under water the labels do not show
+
+
+def dress_labels():
+    for path, text, color, y in STATION_LABELS:
+        find(raft, path).setdefault("components", []).append(
+            {"type": "WorldLabel", "text": text, "height": LABEL_HEIGHT, "color": "#ffffff", "background": color,
+             "offset": [0, y, 0], "maxDistance": LABEL_REACH})
+    # The onboarding's arrows ride above the labels.
+    for name in ("PortalShop", "PortalUpgrade", "PortalAquarium"):
+        find(raft, name)["position"][1] += 0.9
+
+
 def dress_raft():
     bob(raft, RAFT_BOB)
     bob(player, RAFT_BOB)
@@ -1327,6 +1350,7 @@ def dress_submarine():
 dress_look()
 dress_sea()
 dress_models()
+dress_labels()
 dress_raft()
 dress_cameras()
 dress_submarine()

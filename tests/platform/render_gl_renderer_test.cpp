@@ -2,6 +2,7 @@
 // Set RAFT_RENDER_TEST_PNG=DIR to keep the pictures for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/WorldLabel.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Window.h"
 #include "platform/scene/Rotation.h"
@@ -529,6 +531,46 @@ TEST_F(RenderGlTest, TheRimLightBrightensASilhouetteEdgeAndNotItsMiddle) {
     EXPECT_GT(Brightness(rim.At(edge.x, edge.y)), Brightness(plain.At(edge.x, edge.y)) + 60)
         << Show(plain.At(edge.x, edge.y)) << " -> " << Show(rim.At(edge.x, edge.y));
     EXPECT_NEAR(Brightness(rim.At(middle.x, middle.y)), Brightness(plain.At(middle.x, middle.y)), 6);
+}
+
+TEST_F(RenderGlTest, AWorldLabelFacesTheViewAtItsDistanceOverTheMeshesInFrontOfIt) {
+    Camera& camera = MakeCamera({0, 0, -4});
+    SceneObject& sign = Make("Sign");
+    auto& label = sign.AddComponent<WorldLabel>();
+    label.text = "SELL";
+    label.height = 0.6f;
+    label.background = {1, 0, 0, 1};
+    // The label's height near the screen's middle column, in pixels: its red pill and white letters.
+    auto pillHeight = [&](const char* name) {
+        const RgbaImage image = Shot(name);
+        int first = kHeight, last = -1;
+        for (int y = 0; y < kHeight; ++y)
+            if (image.At(kWidth / 2 - 10, y).r > 150) first = std::min(first, y), last = y;
+        return last - first + 1;
+    };
+    const int near = pillHeight("label_near");
+    EXPECT_GT(near, 20);
+    sign.transform.SetPosition({0, -1, 4});
+    label.offset = {0, 1, 0};  // it rides above its object
+    const int far = pillHeight("label_far");
+    EXPECT_NEAR(far * 2, near, 6) << "twice as far, half as tall";
+    label.maxDistance = 6;
+    EXPECT_LE(pillHeight("label_too_far"), 0) << "past its distance it is not drawn";
+    label.maxDistance = 0;
+
+    // Seen from the side and from above it still faces the view, upright.
+    sign.transform.SetPosition({0, -1, 0});
+    camera.transform().SetPosition({-3.2f, 2.4f, 0});  // as far as before
+    camera.transform().SetRotation(QuatFromEuler({36.87f, 90, 0}));
+    EXPECT_NEAR(pillHeight("label_side"), near, 3);
+
+    // A mesh in front does not hide it; with the camera turned away it is not drawn.
+    camera.transform().SetPosition({0, 0, -4});
+    camera.transform().SetRotation(QuatFromEuler({0, 0, 0}));
+    MakeMesh("Wall", MeshKind::Box, {0, 0, -2}, {0, 0, 1, 1}).transform().SetLocalScale({3, 3, 0.1f});
+    EXPECT_NEAR(pillHeight("label_behind_wall"), near, 3);
+    camera.transform().SetRotation(QuatFromEuler({0, 180, 0}));
+    EXPECT_LE(pillHeight("label_turned_away"), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/WorldLabel.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
@@ -534,6 +535,7 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     RenderSystem& rs = engine_.System<RenderSystem>();
+    viewShown_ = false;
     if (const Camera* camera = capturing_ ? capturing_ : rs.viewCamera()) {
         const Transform& at = camera->transform();
         const Pose pose = capturing_ ? Pose{at.position(), glm::normalize(at.rotation()), camera->fieldOfView}
@@ -543,6 +545,10 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
         // The camera looks along +z; GL's eye space looks along -z.
         const glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(world);
         const glm::mat4 viewProj = Projection(*camera, pose.fov, aspect) * view;
+        viewProj_ = viewProj;
+        viewUp_ = pose.rotation * glm::vec3(0, 1, 0);
+        viewEye_ = eye;
+        viewShown_ = true;
 
         glUseProgram(meshProgram_);
         glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -611,6 +617,7 @@ void GlRenderer::Gather() {
     particleRenderers_.clear();
     skinRenderers_.clear();
     shadows_.clear();
+    worldLabels_.clear();
     canvases_.clear();
     // One walk over the scene for every pass of the frame.
     engine_.scene().VisitAll(
@@ -620,6 +627,7 @@ void GlRenderer::Gather() {
             if (const auto* r = o.GetComponent<ParticleRenderer>()) particleRenderers_.push_back(r);
             if (const auto* r = o.GetComponent<SkinnedMeshRenderer>()) skinRenderers_.push_back(r);
             if (const auto* b = o.GetComponent<BlobShadow>()) shadows_.push_back(b);
+            if (const auto* l = o.GetComponent<WorldLabel>()) worldLabels_.push_back(l);
             if (const auto* c = o.GetComponent<Canvas>(); c && c->isLive()) {
                 // A canvas inside another is drawn with its tree.
                 for (const Transform* p = o.transform.parent(); p; p = p->parent())
@@ -1067,7 +1075,49 @@ void GlRenderer::CollectUi() {
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)
             std::swap(canvases[j], canvases[j - 1]);
+    AddWorldLabels();
     for (const Canvas* c : canvases) DrawUiTree(c->sceneObject(), c->scale());
+}
+
+void GlRenderer::AddWorldLabels() {
+    if (!viewShown_ || worldLabels_.empty()) return;
+    // The UI's screen: the labels are laid out with it, and stretched with it into other pictures.
+    const glm::vec2 screen(engine_.screenSize());
+    auto toScreen = [&](const glm::vec4& clip) {
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return glm::vec2((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
+    };
+    placedLabels_.clear();
+    for (const WorldLabel* l : worldLabels_) {
+        if (l->text.empty() || !Shown(*l)) continue;
+        const glm::vec4 clip = viewProj_ * glm::vec4(l->anchor(), 1);
+        if (clip.w > 0.01f && l->Opacity(glm::distance(viewEye_, l->anchor())) > 0)
+            placedLabels_.push_back({clip.w, l});
+    }
+    // The far ones first, so a near label covers them. Few labels: an insertion sort allocates nothing.
+    for (std::size_t i = 1; i < placedLabels_.size(); ++i)
+        for (std::size_t j = i; j > 0 && placedLabels_[j].depth > placedLabels_[j - 1].depth; --j)
+            std::swap(placedLabels_[j], placedLabels_[j - 1]);
+    for (const PlacedLabel& placed : placedLabels_) {
+        const WorldLabel& l = *placed.label;
+        const glm::vec3 at = l.anchor();
+        const glm::vec4 clip = viewProj_ * glm::vec4(at, 1);
+        const glm::vec4 top = viewProj_ * glm::vec4(at + viewUp_ * l.height, 1);
+        if (top.w <= 0.01f) continue;
+        const glm::vec2 centre = toScreen(clip);
+        // Whole pixels: a label that glides a little keeps its laid-out lines.
+        const float pixels = std::round(glm::length(toScreen(top) - centre));
+        if (pixels < 4 || !font_.loaded()) continue;
+        const std::vector<TextLine>& lines = LaidOut(l.text, l.bold, pixels, false, 0);
+        float width = 0;
+        for (const TextLine& line : lines) width = std::max(width, line.width);
+        const float halfW = width * 0.5f + pixels * 0.45f, halfH = pixels * (0.5f * static_cast<float>(lines.size()) + 0.12f);
+        const glm::vec4 fade{1, 1, 1, l.Opacity(glm::distance(viewEye_, at))};
+        AddRect(centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH, l.background.ToVec4() * fade,
+                halfH);
+        AddText(l.text, l.bold, pixels, false, {centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH},
+                {0.5f, 0.5f}, l.color.ToVec4() * fade);
+    }
 }
 
 void GlRenderer::DrawUi(int width, int height) {

@@ -18,6 +18,9 @@
 // Particles (ParticleRenderer) are soft round dots facing the camera, all in one draw call after the
 // transparent meshes, fogged like them.
 //
+// World labels (WorldLabel) are text on pills, upright and facing the view, placed over the world in
+// screen space before the canvases.
+//
 // Blob shadows (BlobShadow) are soft dark discs lying on their ground, in one draw call after the
 // opaque meshes and before the transparent ones.
 //
@@ -145,6 +148,8 @@ private:
     void DrawTubes(std::size_t identityInstance);
     void DrawParticles(const glm::mat4& viewProj, const Pose& pose);
     void CollectUi();
+    // The world labels seen this frame, as text on pills in screen space, before the canvases.
+    void AddWorldLabels();
     void DrawUiTree(const SceneObject& root, float scale);
     enum class Shape { Rect = 0, Ring = 2, Coin = 4, Fish = 5 };  // the UI shader's modes
     void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius,
@@ -197,6 +202,16 @@ private:
     std::vector<const ParticleRenderer*> particleRenderers_;
     std::vector<const SkinnedMeshRenderer*> skinRenderers_;
     std::vector<const class BlobShadow*> shadows_;
+    std::vector<const class WorldLabel*> worldLabels_;
+    struct PlacedLabel {
+        float depth;
+        const class WorldLabel* label;
+    };
+    std::vector<PlacedLabel> placedLabels_;
+    // The frame's view, kept for the world labels; `viewShown_` false when no camera drew.
+    glm::mat4 viewProj_{1};
+    glm::vec3 viewUp_{0, 1, 0}, viewEye_{0};
+    bool viewShown_ = false;
     std::vector<Dot> shadowDots_;
     std::size_t transparentAt_ = 0;  // where the transparent instances start in the upload
     struct LaidOutText {

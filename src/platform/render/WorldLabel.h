@@ -1,0 +1,48 @@
+#pragma once
+// A word in the world over something (a station's name): text on a rounded pill, always upright and
+// facing the view, as large as it would be at its distance, `height` world units a line.
+//
+// The renderer draws world labels after the world and before the canvases: a label is never hidden
+// by a mesh in front of it, and the HUD covers it. A label stands centred `offset` (world units) from
+// its object's position, so it can ride on a part of what it names; labels further off are drawn first. It is drawn only when its bounds are in the view (a label
+// behind the camera is not), and not into a camera's own target.
+
+#include <string>
+
+#include "platform/reflect/Color.h"
+#include "platform/render/Renderer.h"
+
+namespace tide {
+
+class WorldLabel : public Renderer {
+public:
+    std::string text;
+    float height = 0.5f;            // of a line, in world units
+    Color color{1, 1, 1, 1};
+    Color background{0, 0, 0, 0};   // the pill behind the text; alpha 0: none
+    bool bold = true;
+    glm::vec3 offset{0};
+    // Past this distance from the view it is not drawn, fading out over the last fifth; 0: any distance
+    // (a station's name is not for reading from under water).
+    float maxDistance = 0;
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("text", &WorldLabel::text);
+        b.Field("height", &WorldLabel::height);
+        b.Field("color", &WorldLabel::color);
+        b.Field("background", &WorldLabel::background);
+        b.Field("bold", &WorldLabel::bold);
+        b.Field("offset", &WorldLabel::offset);
+        b.Field("maxDistance", &WorldLabel::maxDistance);
+    }
+
+    // A box round the label whichever way it is seen: as wide as a generous guess at the text.
+    bool GetWorldBounds(Bounds& out) const override;
+    // Where it stands in the world.
+    glm::vec3 anchor() const;
+    // How much of it shows seen from `distance` away: 1 near, 0 past maxDistance.
+    float Opacity(float distance) const;
+};
+
+}  // namespace tide
