@@ -92,6 +92,9 @@ void FishManager::GiveSwimmer(tide::SceneObject& fish, const tide::Bounds& box) 
     FishSwimming& swim = fish.AddComponent<FishSwimming>();
     swim.min = {box.min().x, box.min().y};
     swim.max = {box.max().x, box.max().y};
+    // It wanders in the plane it was made in: the submarine moves in that plane, and a fish that
+    // drifted out of it could never be caught (nor, for a special fish, ever make room for another).
+    swim.zPosition = zPosition;
 }
 
 tide::SceneObject* FishManager::Spawn(const tide::TemplateRef& tmpl, int layer, tide::Bounds& box) {

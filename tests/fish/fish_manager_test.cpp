@@ -98,7 +98,7 @@ TEST_F(FishManagerTest, AtStageZeroOnlyTheOnboardingFishIsMadeUnderTheFirstParen
 }
 
 TEST_F(FishManagerTest, APassMakesOneFishPerEntryAtTheRateThenWaitsOneMorePeriod) {
-    Build(1);
+    Build(1, [](FishManager& f) { f.zPosition = -3.7f; });
     Stock(1);  // rate 2, three entries, maximum 10
     const std::pair<float, int> timeline[] = {{0.1f, 1}, {1.9f, 1}, {2.1f, 2}, {4.1f, 3}, {7.9f, 3}, {8.1f, 4}};
     float now = 0;
@@ -113,6 +113,9 @@ TEST_F(FishManagerTest, APassMakesOneFishPerEntryAtTheRateThenWaitsOneMorePeriod
         ASSERT_NE(swim, nullptr) << "stocked fish swim";
         EXPECT_EQ(swim->min, glm::vec2(-5, -12));
         EXPECT_EQ(swim->max, glm::vec2(5, -8));
+        // Its targets keep it in the plane it was made in, where the submarine can reach it.
+        EXPECT_EQ(swim->zPosition, -3.7f);
+        EXPECT_EQ(c->position().z, -3.7f);
     }
 }
 
