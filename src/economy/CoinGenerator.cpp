@@ -1,6 +1,7 @@
 #include "economy/CoinGenerator.h"
 
 #include "core/Saturating.h"
+#include "economy/CoinsManager.h"
 #include "economy/MoveToUI.h"
 #include "fish/StackManager.h"
 #include "platform/log/Log.h"
@@ -18,8 +19,10 @@ void CoinGenerator::Request(int coins) {
 
 void CoinGenerator::FixedUpdate() {
     if (!create || amount <= 0) return;
-    // Whichever generator starts, the worth on the back has been turned into coins.
-    if (StackManager::Instance) StackManager::Instance->fishPriceSum = 0;
+    // A sale's coins: the worth on the back has been turned into coins. The tank's payout is no sale,
+    // and clearing the worth then would leave the catch on the back unsellable until the next dive.
+    const bool tankPayout = CoinsManager::Instance && CoinsManager::Instance->aquariumCoinsGenerator.get() == this;
+    if (StackManager::Instance && !tankPayout) StackManager::Instance->fishPriceSum = 0;
     create = false;
     // A request during a release is already being counted by it.
     if (!releasing_) StartRoutine(Release());

@@ -197,6 +197,8 @@ void StackManager::PutOnStack(tide::SceneObject& bubbleObject, int position) {
     t.SetLocalPosition({0, static_cast<float>(position) * t.localScale().y, 0});
 }
 
+void StackManager::RecountCarried() { onPlayerFishCount = InventorySystem::Instance->GetTotalFishes(); }
+
 void StackManager::SortPlayerBubbles() {
     for (std::size_t i = 0; i < allBubblesOnPlayer.size(); ++i)
         if (tide::SceneObject* b = allBubblesOnPlayer[i].get()) PutOnStack(*b, static_cast<int>(i));
@@ -209,6 +211,7 @@ void StackManager::DeletePlayerFish() {
     sale.done = [this] {
         SortPlayerBubbles();
         restored = true;
+        RecountCarried();
         MainManager::Instance->currentCaughtFish = InventorySystem::Instance->GetTotalFishes();
         MainManager::Instance->UpdateFishUI();
     };

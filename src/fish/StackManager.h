@@ -73,6 +73,9 @@ public:
     void AddFishOnPlayerBubblesNew();
     void DeletePlayerFish();
     void SortPlayerBubbles();
+    // After a walk took bubbles off the back: onPlayerFishCount is the fish still carried (on the raft
+    // the pile is the inventory), so a later sale is not started for fish that are gone.
+    void RecountCarried();
 
     // One walk over the carried pile, from the top down; the sale, the aquarium and the water entry all
     // go through it, and nothing else edits the pile. `take` is asked about every bubble still there,

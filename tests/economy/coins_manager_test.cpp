@@ -54,6 +54,8 @@ TEST(CoinsSaleTest, ASalePaysWholeCoinsAsTheyLandAndLessThanOneCoinSellsNothing)
             c.fish.begin(), c.fish.end(), [](const auto& f) { return !f.second; }));
         EXPECT_EQ(rig.stack->allBubblesOnPlayer.size(), c.coins ? special : carried)
             << c.what << ": a sale takes the ordinary fish; no sale leaves them all";
+        EXPECT_EQ(rig.stack->onPlayerFishCount, static_cast<int>(c.coins ? special : carried))
+            << c.what << ": the count on the back is what is still carried";
         EXPECT_EQ(rig.sellCoins->amount, 0) << c.what;
     }
 }
@@ -61,7 +63,7 @@ TEST(CoinsSaleTest, ASalePaysWholeCoinsAsTheyLandAndLessThanOneCoinSellsNothing)
 TEST_F(CoinsTest, AGeneratorReleasesOneCoinEveryDelayAndARequestDuringItsReleaseJoinsIt) {
     rig.sellCoins->coinDelay = 0.5f;
     rig.stack->fishPriceSum = 70;
-    rig.tankCoins->Request(1);  // the aquarium's generator also clears the worth on the back
+    rig.tankCoins->Request(1);
     rig.sellCoins->Request(3);
     std::vector<double> times;  // when each coin was first seen
     std::vector<MoveToUI*> before;
