@@ -987,7 +987,8 @@ def add_economy():
         "characterControllerMover": "@/Player:CharacterControllerMover",
         "joystickControler": "@/Hud/Joystick:JoystickControler"})
 
-    managers["children"].append(obj("Economy", [{
+    # Its own saved entity: the tank's fish are kept across restarts.
+    managers["children"].append(obj("Economy", [{"type": "SavedEntityImplementation", "id": "aquarium"}, {
         "type": "CoinsManager", "sellCoinsGenerator": "@/Raft/Part1/SellTrigger/SellCoins:CoinGenerator",
         "aquariumCoinsGenerator": "@/Raft/Part3/AquariumTrigger/AquariumCoins:CoinGenerator",
         "amountDivider": ECONOMY["amountDivider"], "coinToPlayerTarget": "@/Player/Body/StackPoint",

@@ -18,9 +18,15 @@
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeBuilder.h"
+#include "platform/reflect/SceneLibrary.h"
+#include "platform/storage/UntrustedJson.h"
 #include "progression/OnboardingManager.h"
+#include "save/SaveData.h"
+#include "save/SaveManager.h"
 
 namespace raft {
+
+using Framework = SaveManager::SaveManager<SaveManager::SaveData>;
 
 namespace {
 constexpr float kFirstPayoutAfter = 10;  // seconds from a visit to the tank's first payout
@@ -29,7 +35,11 @@ constexpr int kReleaseStage = 3;         // the raft stage a release into the ta
 
 void CoinsManager::Awake() {
     if (!Instance.Register(*this)) return;
+    Framework::AddListener(this);
 }
+
+// The save was read by now: the save manager's first frame runs before every other.
+void CoinsManager::Start() { RestoreTank(); }
 
 bool CoinsManager::Divider(int& divider) {
     divider = amountDivider;
@@ -97,11 +107,7 @@ bool CoinsManager::ReleaseIntoTank(tide::SceneObject& bubble, ItemObject* item) 
         return false;
     }
     tide::Log::Info("moving bubble to aquarium");
-    tide::Transform& tank = aquariumCenter->transform;
-    tide::SceneObject& fish = tide::Instantiate(kind->prefab, tank.position(), tank.rotation(), nullptr);
-    fish.name = kind->named;
-    fishesInAquarium.emplace_back(fish);
-    fish.transform.SetLocalScale(fish.transform.localScale() * aquariumFishScaleMultiplier);
+    tide::SceneObject& fish = MakeTankFish(*kind);
     fish.SetActive(false);  // shown when the bubble lands
     if (OnboardingManager::Instance->lvlOfUnlock == kReleaseStage) OnboardingManager::Instance->UnlockNextPartOfRaft();
 
@@ -111,22 +117,86 @@ bool CoinsManager::ReleaseIntoTank(tide::SceneObject& bubble, ItemObject* item) 
     bubble.transform.SetParent(nullptr, true);
     jump.isEnabled = true;
     InventorySystem::Instance->Remove(kind);
+    if (const auto* own = fish.GetComponent<ItemObject>()) moneyAmounts.push_back(own->price);
+    return true;
+}
 
+tide::SceneObject& CoinsManager::MakeTankFish(const InventoryItemAsset& kind) {
+    tide::Transform& tank = aquariumCenter->transform;
+    tide::SceneObject& fish = tide::Instantiate(kind.prefab, tank.position(), tank.rotation(), nullptr);
+    fish.name = kind.named;
+    fishesInAquarium.emplace_back(fish);
+    fish.transform.SetLocalScale(fish.transform.localScale() * aquariumFishScaleMultiplier);
     fish.transform.SetParent(&tank, true);
     if (auto* c = fish.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);
     if (auto* c = fish.GetComponent<tide::CapsuleCollider>()) c->SetEnabled(false);
-    if (const auto* own = fish.GetComponent<ItemObject>()) moneyAmounts.push_back(own->price);
     fish.AddComponent<AquariumFishSwimming>();
-    return true;
+    return fish;
 }
 
 void CoinsManager::EndRelease() {
     TrimTank();
+    StackManager::Instance->RecountCarried();
     MainManager::Instance->currentCaughtFish = InventorySystem::Instance->GetTotalFishes();
     MainManager::Instance->UpdateFishUI();
+    Framework::SetDirty(this, false);
     // Every visit restarts the payout: the next one always comes a while after the latest visit.
+    SchedulePayout();
+}
+
+void CoinsManager::SchedulePayout() {
     CancelCalls("CollectMoney");
     CallRepeating("CollectMoney", kFirstPayoutAfter, collectMoneyIn);
+}
+
+void CoinsManager::SaveState(SaveManager::SavedEntityData& data) {
+    // Oldest first: the trimmed front of the list is newest first.
+    std::vector<const tide::SceneObject*> order;
+    const std::size_t sorted = std::min(newestFirst_, fishesInAquarium.size());
+    for (std::size_t i = sorted; i-- > 0;) order.push_back(fishesInAquarium[i].get());
+    for (std::size_t i = sorted; i < fishesInAquarium.size(); ++i) order.push_back(fishesInAquarium[i].get());
+    nlohmann::json kinds = nlohmann::json::array();
+    for (const tide::SceneObject* fish : order) {
+        const ItemObject* item = fish ? fish->GetComponent<ItemObject>() : nullptr;
+        if (item && item->itemAsset) kinds.push_back(item->itemAsset->id);
+    }
+    data.SetValue("tank", kinds.dump());
+}
+
+void CoinsManager::LoadSavedState(SaveManager::SavedEntityData& data) {
+    savedTank_.clear();
+    const std::string text = data.GetValue("tank", "[]");
+    const tide::JsonParseResult parsed = tide::ParseUntrustedJson(text);
+    if (!parsed.ok() || !parsed.value.is_array()) {
+        tide::Log::Warning("{}: the saved \"tank\" value {} is not a list of kinds; the tank starts empty", DebugName(),
+                           tide::UntrustedTextForLog(text));
+        SaveManager::SavedEntityData::ReportUnused();
+        return;
+    }
+    for (const auto& kind : parsed.value)
+        if (kind.is_string()) savedTank_.push_back(kind.get<std::string>());
+}
+
+void CoinsManager::RestoreTank() {
+    if (savedTank_.empty()) return;
+    const tide::SceneLibrary* library = tide::FindLibrary(scene());
+    for (const std::string& id : savedTank_) {
+        const InventoryItemAsset* kind = nullptr;
+        if (library)
+            for (const auto& [name, asset] : library->assets()) {
+                const auto* k = dynamic_cast<const InventoryItemAsset*>(asset.get());
+                if (k && k->id == id && k->prefab) kind = k;
+            }
+        if (!kind) {
+            tide::Log::Warning("{}: the saved tank fish {} is no kind of this scene; it is left out", DebugName(),
+                               tide::UntrustedTextForLog(id));
+            continue;
+        }
+        MakeTankFish(*kind);
+    }
+    savedTank_.clear();
+    TrimTank();
+    if (!fishesInAquarium.empty()) SchedulePayout();
 }
 
 void CoinsManager::TrimTank() {

@@ -1,7 +1,8 @@
 #pragma once
 // The raft's economy: the sale of the catch on the player's back, the pick-up of a coin pile, and the
 // aquarium (release of the special fish into the tank, its trimming and its periodic payout). Coins
-// go out through the two coin generators; each is worth amountDivider money when it lands.
+// go out through the two coin generators; each is worth amountDivider money when it lands. The tank's
+// fish are saved (their kinds, under "tank"): a restart finds them there, paying again.
 
 #include <string>
 #include <vector>
@@ -10,12 +11,14 @@
 #include "economy/CoinGenerator.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
+#include "save/ISavedEntityListener.h"
 
 namespace raft {
 
 class ItemObject;
+struct InventoryItemAsset;
 
-class CoinsManager : public tide::Behaviour {
+class CoinsManager : public tide::Behaviour, public SaveManager::ISavedEntityListener {
 public:
     static inline SharedInstance<CoinsManager> Instance;
 
@@ -37,6 +40,7 @@ public:
     float randomInAquariumSphereSize = 1;
 
     void Awake() override;
+    void Start() override;
 
     // Sells the catch worth `amount`: whole coins of amountDivider; less than one coin sells nothing.
     void AddSellCoins(int amount);
@@ -45,6 +49,10 @@ public:
     void DestroyCoin(tide::SceneObject& coin);
     // The aquarium station: every special bubble on the back becomes one fish in the tank.
     void AddFishToAquarium();
+
+    // The tank's fish, oldest first, by their kinds' ids.
+    void SaveState(SaveManager::SavedEntityData& data) override;
+    void LoadSavedState(SaveManager::SavedEntityData& data) override;
 
     template <class B>
     static void Describe(B& b) {
@@ -73,11 +81,16 @@ private:
     // The money per coin, or false (reported once) when the scene set none that works.
     bool Divider(int& divider);
     bool ReleaseIntoTank(tide::SceneObject& bubble, ItemObject* item);
+    // A fish of `kind` swimming in the tank, enlarged, without colliders, last in the list.
+    tide::SceneObject& MakeTankFish(const InventoryItemAsset& kind);
+    void RestoreTank();
+    void SchedulePayout();
     void EndRelease();
     void TrimTank();
     // The aquarium's payout, every collectMoneyIn seconds after a visit.
     void CollectMoney();
 
+    std::vector<std::string> savedTank_;  // kinds read from the save, put in the tank on the first frame
     std::size_t newestFirst_ = 0;  // how many entries at the front of the tank list are newest first
     bool reportedDivider_ = false;
     bool reportedNoPrefab_ = false;

@@ -2,6 +2,7 @@
 
 #include "economy/AquariumFishSwimming.h"
 #include "economy/economy_fixture.h"
+#include "platform/reflect/SceneLibrary.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "support/EngineFixture.h"
 
@@ -53,6 +54,7 @@ TEST_F(AquariumTest, ASpecialBubbleBecomesOneEnlargedFishInTheTankAndItsKindLeav
     driver.RunSeconds(0.9f);
     EXPECT_FALSE(fish.activeSelf());
     EXPECT_EQ(rig.main->currentCaughtFish, 1) << "the counter drops by the three fish";
+    EXPECT_EQ(rig.stack->onPlayerFishCount, 1) << "the one fish still on the back";
     driver.RunSeconds(0.2f);
     EXPECT_TRUE(fish.activeSelf()) << "shown about a second after the visit";
     EXPECT_FALSE(bubble);
@@ -90,6 +92,76 @@ TEST_F(AquariumTest, ThePayoutRoundsToWholeCoinsHalvesToEvenAndComesTenSecondsAf
     EXPECT_EQ(rig.main->money, paid + 10);
     driver.RunSeconds(1.5f);
     EXPECT_EQ(rig.main->money, paid + 20) << "then every collectMoneyIn seconds";
+}
+
+TEST_F(AquariumTest, APayoutWhileTheCatchIsOnTheBackLeavesItForTheStall) {
+    const auto tuna = rig.Kind("tuna", 25), gold = rig.Kind("gold", 50, true);
+    rig.Carry({gold, tuna});
+    TankFish(5);
+    EXPECT_EQ(CoinsPaidOut(), 1) << "the tank's coin is on its way";
+    EXPECT_EQ(rig.stack->fishPriceSum, 25);
+
+    coins.AddSellCoins(rig.stack->fishPriceSum);
+    driver.RunSeconds(2);
+    EXPECT_EQ(rig.main->money, 10 + 20) << "the tank's coin and the sale's two";
+    ASSERT_EQ(rig.inventory->currentInventory.size(), 1u) << "the tuna is sold";
+    EXPECT_EQ(rig.inventory->currentInventory[0].asset, gold);
+}
+
+// Each run its own engine: one economy manager at a time.
+TEST(AquariumSaveTest, TheTanksFishAreSavedOldestFirstAndComeBackPayingAfterARestart) {
+    {
+        tide::Engine engine;
+        tide::HeadlessDriver driver{engine, 60};
+        EconomyRig rig{engine.scene()};
+        rig.coins->maxFishInAquarium = 2;
+        driver.RunFrames(1);
+        for (const char* id : {"a", "b", "c"}) {
+            rig.Carry({rig.Kind(id, 10, true)});
+            rig.coins->AddFishToAquarium();
+            driver.RunSeconds(1.5f);
+        }
+        SaveManager::SavedEntityData data;
+        rig.coins->SaveState(data);
+        EXPECT_EQ(data.GetValue("tank", ""), R"(["b","c"])") << "the trimmed tank, oldest first";
+    }
+
+    struct Case {
+        const char* what;
+        const char* saved;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"two kinds and one this scene lacks", R"(["b","c","gone"])", {"b", "c"}},
+        {"more than the tank holds", R"(["a","b","c"])", {"c", "b"}},
+        {"not a list", "{oops", {}},
+    };
+    for (const Case& c : cases) {
+        tide::Engine engine;
+        tide::HeadlessDriver again{engine, 60};
+        EconomyRig next{engine.scene()};
+        next.coins->maxFishInAquarium = 2;
+        next.coins->aquariumFishPriceMultiplier = 10;  // a coin a fish
+        tide::SceneLibrary::Assets kinds;
+        for (const char* id : {"a", "b", "c"}) kinds[id] = next.Kind(id, 10, true).shared();
+        tide::LibraryOf(engine.scene()).Replace({}, std::move(kinds));
+        SaveManager::SavedEntityData stored;
+        stored.SetValue("tank", c.saved);
+        next.coins->LoadSavedState(stored);
+        again.RunFrames(1);
+
+        std::vector<std::string> names;
+        for (const auto& f : next.coins->fishesInAquarium) {
+            names.push_back(f->name);
+            EXPECT_TRUE(f->activeSelf()) << c.what;
+            EXPECT_EQ(f->transform.parent(), &next.tank->transform) << c.what;
+            EXPECT_NE(f->GetComponent<AquariumFishSwimming>(), nullptr) << c.what;
+        }
+        EXPECT_EQ(names, c.names) << c.what;
+        again.RunSeconds(12.5f);
+        EXPECT_EQ(next.main->money, 10 * static_cast<int>(c.names.size()))
+            << c.what << ": the tank pays 10 seconds after the start, as after a visit";
+    }
 }
 
 TEST_F(AquariumTest, TheTankKeepsItsNewestFishAndAFishWithoutItsItemIsReportedOnce) {
