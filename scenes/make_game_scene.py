@@ -46,8 +46,8 @@ def mesh(kind, color, emission=None, **extra):
     return c
 
 
-def part(name, kind, color, position, scale, rotation=None, emission=None, children=None, components=()):
-    return obj(name, [mesh(kind, color, emission)] + list(components), children, position, rotation, scale)
+def part(name, kind, color, position, scale, rotation=None, emission=None, children=None, components=(), **extra):
+    return obj(name, [mesh(kind, color, emission, **extra)] + list(components), children, position, rotation, scale)
 
 
 def look_at(eye, target):
@@ -1129,6 +1129,9 @@ def lashings(part_obj, width, depth):
     restyle(part_obj, {"Float0", "Float1", "Float2", "Float3"}, ropes + floats + foam)
 
 
+FLAG_FLUTTER = 0.12   # how far the pennant's free end swings
+
+
 def dress_models():
     for name, w, d in (("Part0", 4, 4), ("Part1", 4, 2.5), ("Part2", 2.5, 6.5), ("Part3", 2.5, 6.5)):
         lashings(find(raft, name), w, d)
@@ -1140,8 +1143,9 @@ def dress_models():
         part("Rope2", "Torus", ROPE, (1.45, DECK + 0.14, -1.45), (0.55, 0.5, 0.55)),
         part("Mast", "Cylinder", WOOD[2], (-1.5, DECK + 1.3, -1.5), (0.14, 2.6, 0.14)),
         part("MastTop", "Sphere", GOLD, (-1.5, DECK + 2.62, -1.5), 0.16),
-        part("Flag", "Box", RED, (-1.13, DECK + 2.25, -1.5), (0.62, 0.38, 0.03)),
-        part("FlagStripe", "Box", WHITE, (-1.13, DECK + 2.25, -1.5), (0.64, 0.1, 0.04)),
+        part("Flag", "Cloth", RED, (-1.13, DECK + 2.25, -1.5), (0.62, 0.38, 1), flutter=FLAG_FLUTTER),
+        part("FlagStripe", "Cloth", WHITE, (-1.13, DECK + 2.25, -1.51), (0.62, 0.1, 1), flutter=FLAG_FLUTTER),
+        part("FlagStripeBack", "Cloth", WHITE, (-1.13, DECK + 2.25, -1.49), (0.62, 0.1, 1), flutter=FLAG_FLUTTER),
     ])
     # The sell stall: a counter under a striped awning, a sign with a fish on it, a crate of fish.
     sell = find(raft, "Part1/SellTrigger")
@@ -1344,8 +1348,33 @@ def dress_catch():
          "badge": "@/Hud/Fish", "flightTime": 0.45, "punchScale": 1.25}]))
 
 
+# The propeller turns with the submarine's speed (5.5 a second cruising, 10 with the turbo).
+PROPELLER = {"axis": [0, 0, 1], "idleTurns": 0.4, "turnsPerSpeed": 0.45, "maxTurns": 5, "spinUpTime": 0.3}
+SKIN, SHIRT, CAP = "#ffd2a6", "#ff6f3c", "#ffcc22"   # the character's, as on the raft
+
+
 def dress_submarine():
     shadow(submarine, -11.75, 1.3, 0.3, 9.0)
+    body = find(submarine, "Body")
+    find(body, "Propeller").setdefault("components", []).append(dict(PROPELLER, type="Spinner", speedFrom="@/Submarine"))
+    for name in ("SubIdle", "SubGlassOpen", "SubWorking"):
+        clip_asset = assets[name]
+        clip_asset["curves"] = [c for c in clip_asset["curves"] if c["path"] != "Body/Propeller"]
+    # The character at the wheel under a taller dome: cap, face and shoulders, hands on the wheel.
+    glass = find(body, "Hatch/Glass")
+    glass["scale"] = [1.0, 0.95, 1.1]
+    glass["components"][0]["color"] = [0.75, 0.94, 1.0, 0.28]   # clear enough to see who drives
+    find(body, "Driver")["children"] = [
+        part("Torso", "Capsule", SHIRT, (0, -0.02, -0.06), (0.34, 0.3, 0.26)),
+        part("Head", "Sphere", SKIN, (0, 0.16, -0.04), 0.27),
+        part("Cap", "Sphere", CAP, (0, 0.25, -0.06), (0.29, 0.14, 0.29)),
+        part("Visor", "Box", CAP, (0, 0.23, 0.09), (0.22, 0.03, 0.13)),
+        part("EyeL", "Sphere", "#1a1a22", (-0.065, 0.17, 0.09), 0.055),
+        part("EyeR", "Sphere", "#1a1a22", (0.065, 0.17, 0.09), 0.055),
+        part("ArmL", "Capsule", SHIRT, (-0.15, 0.0, 0.08), (0.09, 0.22, 0.09), rotation=(70, 0, 0)),
+        part("ArmR", "Capsule", SHIRT, (0.15, 0.0, 0.08), (0.09, 0.22, 0.09), rotation=(70, 0, 0)),
+        part("Wheel", "Torus", "#7a5030", (0, 0.02, 0.24), (0.24, 0.4, 0.24), rotation=(70, 0, 0)),
+    ]
 
 
 dress_look()

@@ -573,5 +573,33 @@ TEST_F(RenderGlTest, AWorldLabelFacesTheViewAtItsDistanceOverTheMeshesInFrontOfI
     EXPECT_LE(pillHeight("label_turned_away"), 0);
 }
 
+TEST_F(RenderGlTest, AFlutteringClothSwingsItsFreeEdgeAndNotItsHungEdge) {
+    // From straight above, a still sheet standing upright is edge on: a line of no width.
+    Camera& camera = MakeCamera({0, 6, 0});
+    camera.transform().SetRotation(QuatFromEuler({90, 0, 0}));
+    auto& flag = MakeMesh("Flag", MeshKind::Cloth, {0, 0, 0}, {1, 0.2f, 0.2f, 1});
+    flag.transform().SetLocalScale({3, 1, 1});
+    // Pixels of the flag in a column at the hung edge, and in one near the free edge.
+    auto drawn = [&](const char* name, int x) {
+        const RgbaImage image = Shot(name);
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y) n += image.At(x, y).r > 100;
+        return n;
+    };
+    const int hung = kWidth / 2 - 60, free = kWidth / 2 + 60;
+    EXPECT_LE(drawn("cloth_still", free), 2);
+    flag.flutter = 0.5f;
+    engine.time().time = 0.3;
+    const int swing = drawn("cloth_flutter", free);
+    EXPECT_GT(swing, 0) << "the free edge swings out of its plane";
+    EXPECT_LE(drawn("cloth_flutter", hung), 2) << "the hung edge stays put";
+    int moved = 0;
+    for (double t : {0.5, 0.7, 0.9}) {
+        engine.time().time = t;
+        moved += drawn("cloth_later", free) != swing;
+    }
+    EXPECT_GT(moved, 0) << "it moves on with time";
+}
+
 }  // namespace
 }  // namespace tide

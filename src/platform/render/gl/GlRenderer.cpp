@@ -54,7 +54,7 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;     // w: waves (> 0 ripples its vertices, < 0 rides the swell)
 layout(location = 8) in vec4 aVertexColor;  // white unless the mesh has colours of its own (tails)
 layout(location = 9) in vec4 aNormal0;      // w: how far a fin wags per unit behind its root
-layout(location = 10) in vec3 aNormal1;
+layout(location = 10) in vec4 aNormal1;     // w: how far a cloth's free edge flutters
 layout(location = 11) in vec3 aNormal2;
 uniform mat4 uViewProj;
 uniform vec3 uWave;  // 2 pi / wave length, speed, time
@@ -74,8 +74,17 @@ void main() {
         float phase = dot(aModel3.xyz, vec3(1.7, 2.3, 0.9));
         local.x += aNormal0.w * sin(uWave.z * 9.0 + phase) * max(-local.z, 0.0);
     }
+    vec3 localNormal = aNormal;
+    if (aNormal1.w != 0.0) {
+        // Hung at x = -0.5: a wave runs out to the free edge, growing as it goes; the normal leans
+        // with the slope, so the folds catch the light.
+        float along = local.x + 0.5;
+        float s = uWave.z * 7.0 - along * 6.0 + dot(aModel3.xyz, vec3(1.3, 0.7, 2.1));
+        local.z += aNormal1.w * along * sin(s);
+        localNormal.x -= aNormal1.w * (sin(s) - along * 6.0 * cos(s)) * aNormal.z;
+    }
     vec4 world = model * vec4(local, 1.0);
-    vec3 normal = mat3(aNormal0.xyz, aNormal1, aNormal2) * aNormal;
+    vec3 normal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2) * localNormal;
     float waves = aEmission.w;
     if (waves > 0.0) {
         world.y += waves * Swell(world.xz);
@@ -651,9 +660,10 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
         const glm::vec4 tint = r->color.ToVec4();
         const glm::vec3 emission = Rgb(r->emission);
         const float waves = std::isfinite(r->waves) ? r->waves : 0;
+        const float flutter = std::isfinite(r->flutter) ? r->flutter : 0;
         for (const ModelPart& part : ModelParts(r->mesh)) {
             const Instance inst = Instance::Make(world * part.local, part.fixedColor ? part.color : part.color * tint,
-                                                 emission + part.glow, waves, part.wag);
+                                                 emission + part.glow, waves, part.wag, flutter);
             if (inst.color.a < 0.999f) {
                 const glm::vec3 at{inst.model[3]};
                 const glm::vec3 d = at - eye;
@@ -670,13 +680,15 @@ void GlRenderer::CollectMeshes(const glm::vec3& eye) {
 }
 
 GlRenderer::Instance GlRenderer::Instance::Make(const glm::mat4& model, const glm::vec4& color,
-                                                const glm::vec3& emission, float waves, float wag) {
+                                                const glm::vec3& emission, float waves, float wag,
+                                                float flutter) {
     Instance i{model, color, glm::vec4(emission, waves), {}};
     const glm::mat3 m(model);
     // A mesh squashed flat has no inverse; its normals then keep the plain rotation and scale.
     const glm::mat3 n = std::abs(glm::determinant(m)) > 1e-12f ? glm::transpose(glm::inverse(m)) : m;
     for (int c = 0; c < 3; ++c) i.normal[c] = glm::vec4(n[c], 0);
     i.normal[0].w = wag;
+    i.normal[1].w = flutter;
     return i;
 }
 
@@ -812,9 +824,9 @@ void GlRenderer::BindInstances(std::size_t first) {
                               Offset(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, emission)));
-    // The first column carries the wag in its fourth value.
+    // The first column carries the wag in its fourth value, the second the flutter.
     for (GLuint i = 0; i < 3; ++i)
-        glVertexAttribPointer(9 + i, i == 0 ? 4 : 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        glVertexAttribPointer(9 + i, i < 2 ? 4 : 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               Offset(base + offsetof(Instance, normal) + i * sizeof(glm::vec4)));
 }
 

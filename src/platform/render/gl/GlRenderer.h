@@ -99,9 +99,10 @@ private:
         // The normals' matrix (inverse transpose of the model's 3 x 3), worked out here once per
         // instance rather than per vertex in the shader: software GL spends its time on vertices.
         glm::vec4 normal[3];
-        // emission.w carries the mesh's waves, normal[0].w a fin's wag (the shader's notes say how).
+        // emission.w carries the mesh's waves, normal[0].w a fin's wag, normal[1].w a cloth's flutter
+        // (the shader's notes say how).
         static Instance Make(const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, float waves = 0,
-                             float wag = 0);
+                             float wag = 0, float flutter = 0);
     };
     struct Sorted {
         float depth;

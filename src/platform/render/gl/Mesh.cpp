@@ -145,6 +145,25 @@ MeshData Grid(int cells) {
     return m;
 }
 
+MeshData Cloth(int columns, int rows) {
+    MeshData m;
+    for (float side : {-1.0f, 1.0f}) {
+        const auto first = static_cast<std::uint32_t>(m.vertices.size());
+        const auto n = static_cast<std::uint32_t>(columns + 1);
+        for (int i = 0; i <= rows; ++i)
+            for (int j = 0; j <= columns; ++j)
+                m.Add({-0.5f + static_cast<float>(j) / static_cast<float>(columns),
+                       -0.5f + static_cast<float>(i) / static_cast<float>(rows), 0},
+                      {0, 0, side});
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(rows); ++i)
+            for (std::uint32_t j = 0; j + 1 < n; ++j) {
+                const std::uint32_t a = first + i * n + j;
+                m.Quad(a, a + 1, a + n + 1, a + n);
+            }
+    }
+    return m;
+}
+
 MeshData Torus(float major, float minor, int segments, int sides) {
     MeshData m;
     const auto first = static_cast<std::uint32_t>(m.vertices.size());
@@ -280,6 +299,8 @@ MeshData MakePrimitive(Primitive p) {
             Cap(m, r(0), -0.5f, false, kSegments);
             return m;
         }
+        case Primitive::Cloth:
+            return Cloth(12, 3);
         case Primitive::Count:
             break;
     }
@@ -303,7 +324,7 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
     auto fixed = [](Primitive p, const mat4& at, vec4 color, vec3 glow = vec3(0)) {
         return ModelPart{p, at, color, true, glow, 0};
     };
-    constexpr auto kKinds = static_cast<std::size_t>(MeshKind::Barrel) + 1;
+    constexpr auto kKinds = static_cast<std::size_t>(MeshKind::Cloth) + 1;
     static const std::array<std::vector<ModelPart>, kKinds> parts = [&] {
         std::array<std::vector<ModelPart>, kKinds> p;
         auto plain = [&](MeshKind k, Primitive prim) { p[static_cast<std::size_t>(k)] = {{prim}}; };
@@ -319,6 +340,7 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
         plain(MeshKind::Dome, Primitive::Dome);
         plain(MeshKind::Torus, Primitive::Torus);
         plain(MeshKind::Barrel, Primitive::Barrel);
+        plain(MeshKind::Cloth, Primitive::Cloth);
         const vec4 white{0.98f, 0.98f, 1.0f, 1}, pupil{0.05f, 0.05f, 0.08f, 1};
         p[static_cast<std::size_t>(MeshKind::Fish)] = {
             tinted(Primitive::Teardrop, place({0, 0, 0.08f}, {0.5f, 0.92f, 0.7f}, 90)),
