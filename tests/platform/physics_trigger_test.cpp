@@ -367,6 +367,11 @@ TEST_F(PhysicsTriggerTest, APairWithoutListenersIsLeftOutUntilAListenerArrives) 
     engine.scene().Destroy(*b.GetComponent<TriggerLog>());
     Steps(2);
     EXPECT_TRUE(Take().empty());
+
+    // Hearing again, with nothing moved: the contact begins afresh.
+    b.AddComponent<TriggerLog>();
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B enter A"}));
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ private:
     // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
     // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped.
     bool Sync(bool& filterChanged);
+    // Whether a shape field, the centre or the trigger flag differs from what Bullet holds.
+    bool FieldsChanged() const {
+        return !synced_ || triggerShape() != builtTrigger_ || center != builtCenter_ || ShapeFields() != builtFields_;
+    }
     void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
 
     std::unique_ptr<btCollisionObject> object_;

@@ -248,6 +248,7 @@ void PhysicsWorld3D::AddToBullet(Collider& c) {
         body = std::make_unique<Body>();
         body->object = &c.sceneObject();
     }
+    c.sceneObject().transform.SetFollowed(true);
     c.leaf_ = body->tree.insert(BoundsOf(*c.object_), &c);
     Rebalance(body->tree, body->inserts);
     Rebalance(static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0], inserts_);
@@ -263,6 +264,7 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
     c.leaf_ = nullptr;
     if (!body.tree.empty()) return PlaceBody(body);
     if (body.proxy) bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
+    c.sceneObject().transform.SetFollowed(false);
     bodies_.erase(it);
 }
 
@@ -304,7 +306,7 @@ void PhysicsWorld3D::Add(Collider& c) {
     if (++nextId_ == 0) ++nextId_;
     c.id_ = nextId_;
     c.index_ = static_cast<int32_t>(colliders_.size());
-    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true, false, c.sceneObject().hearsTriggers()});
+    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true, false, c.sceneObject().hearsTriggers(), false});
 }
 
 bool PhysicsWorld3D::InBullet(const Collider& c) const {
@@ -377,11 +379,40 @@ void PhysicsWorld3D::ShapeReplaced(Collider& c) {
 
 // ---- the step ----
 
+// Every collider in Bullet belongs to a body, and a body's object is followed: what moved is on the
+// scene's list.
+void PhysicsWorld3D::TakeChanged() {
+    engine_.scene().TakeChanged(changed_);
+    for (const Ref<SceneObject>& r : changed_) {
+        const SceneObject* o = r.get();
+        if (!o) continue;  // destroyed: its colliders are found dead below
+        auto it = bodies_.find(o);
+        if (it == bodies_.end()) continue;
+        auto mark = [this](auto& self, const btDbvtNode* n) -> void {
+            if (n->isleaf()) {
+                colliders_[static_cast<std::size_t>(static_cast<Collider*>(n->data)->index_)].changed = true;
+                return;
+            }
+            self(self, n->childs[0]);
+            self(self, n->childs[1]);
+        };
+        mark(mark, it->second->tree.m_root);
+    }
+    changed_.clear();
+}
+
 void PhysicsWorld3D::SyncAll(bool step) {
+    TakeChanged();
     for (Member& m : colliders_) {
-        if (!step && !m.fresh && m.transform->poseVersion() == m.version) continue;
-        if (step) m.fresh = false;
         Collider* c = m.collider;
+        if (!m.fresh && !m.changed) {
+            // Nothing moved it: only its own fields can have changed, and only a step takes them up.
+            if (!step || (c->IsAlive() && !c->FieldsChanged())) continue;
+        } else if (!step && !m.fresh && m.transform->poseVersion() == m.version) {
+            continue;  // a change of hearing alone waits for the step
+        }
+        if (step) m.fresh = false;
+        m.changed = false;
         if (!c->IsAlive()) {
             if (step) doomed_.push_back(c);
             continue;

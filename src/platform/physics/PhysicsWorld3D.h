@@ -38,6 +38,7 @@
 #include "platform/physics/PairTable.h"
 #include "platform/physics/Physics.h"
 #include "platform/runtime/EngineSystem.h"
+#include "platform/scene/Ref.h"
 
 #include <LinearMath/btAlignedObjectArray.h>
 
@@ -126,8 +127,10 @@ private:
     static Overlapping Overlap(const Collider& a, const Collider& b);
 
     // A step's pass also takes up changed shape fields and removes destroyed colliders; a query's pass
-    // follows moved transforms, and the fields of colliders that joined since the last step.
+    // follows moved transforms, and the fields of colliders that joined since the last step. Only the
+    // colliders of objects the scene lists as changed look at their transforms.
     void SyncAll(bool step);
+    void TakeChanged();
     void Unlist(Collider& c);
     // Ends every contact of `c`, with exit handlers or without.
     void EndContactsOf(Collider& c, bool sendExits);
@@ -168,9 +171,11 @@ private:
         bool inBullet;  // handed to Bullet: at the first pass after joining, so a collider that comes and
                         // goes between passes (a copy switched off at once) never costs Bullet anything
         bool hears;     // its object heard trigger handlers at the last pass
+        bool changed;   // its object moved, or started or stopped hearing, since its last pass
     };
     std::vector<Member> colliders_;
     std::vector<Collider*> doomed_;
+    std::vector<Ref<SceneObject>> changed_;
     uint32_t nextId_ = 0;
 
     std::vector<Contact> contacts_;

@@ -242,6 +242,13 @@ void Scene::RunDelayedDestroys(double now) {
     delayed_.resize(kept);
 }
 
+void Scene::TakeChanged(std::vector<Ref<SceneObject>>& out) {
+    out.clear();
+    out.swap(changed_);
+    for (const Ref<SceneObject>& r : out)
+        if (SceneObject* o = r.get()) o->transform.changeQueued_ = false;
+}
+
 void Scene::FlushDestroyed() {
     if (flushing_ || destroyQueue_.empty()) return;
     flushing_ = true;
@@ -273,7 +280,8 @@ void Scene::DestroyComponentNow(Component& c) {
     auto& list = c.object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it == list.end()) return;
-    if (c.type().triggerHandlers != 0) --c.object_->triggerListeners_;
+    // The physics world looks again at an object that stops hearing triggers.
+    if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) c.object_->transform.NoteChanged();
     list.erase(it);
 }
 

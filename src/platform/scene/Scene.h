@@ -84,6 +84,10 @@ public:
     void RunApplicationQuit();
     void RunApplicationPause(bool paused);
 
+    // The objects whose followed transforms changed (Transform::SetFollowed) since the last take, in the
+    // order they changed; destroyed ones test false. `out` is replaced.
+    void TakeChanged(std::vector<Ref<SceneObject>>& out);
+
     // Life-cycle transitions for one component (used by SceneObject and Component).
     void ComponentAdded(Component& c);
     void SyncActivity(Component& c);
@@ -95,6 +99,7 @@ private:
     friend class SceneObject;
     friend class Transform;
     void AddRoot(Transform& t) { roots_.push_back(&t); }
+    void QueueChanged(SceneObject& o) { changed_.emplace_back(&o); }
     void RemoveRoot(Transform& t);
     std::vector<Transform*>& rootsMutable() { return roots_; }
 
@@ -137,6 +142,7 @@ private:
     std::vector<Delayed> delayed_;
     std::vector<std::vector<Ref<Component>>> spareRefs_;
     std::vector<SceneObject*> spareTree_;
+    std::vector<Ref<SceneObject>> changed_;
 };
 
 template <class F>

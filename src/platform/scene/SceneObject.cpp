@@ -46,7 +46,8 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     c->sequence_ = ++sequence;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (type.triggerHandlers != 0) ++triggerListeners_;
+    // ... and at one that starts hearing them.
+    if (type.triggerHandlers != 0 && triggerListeners_++ == 0) transform.NoteChanged();
     scene_->ComponentAdded(ref);
     return ref;
 }

@@ -243,7 +243,13 @@ glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
 void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
+    NoteChanged();
     for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::QueueChange() {
+    changeQueued_ = true;
+    owner_->scene().QueueChanged(*owner_);
 }
 
 void Transform::LocalChanged() {

@@ -96,6 +96,13 @@ public:
         Refresh();
         return poseVersion_;
     }
+    // For a system that follows this transform (the 3D physics world, for its colliders): while it is
+    // followed, a change of its world pose, or NoteChanged, puts its object once on the scene's list of
+    // changed objects (Scene::TakeChanged), so that the system looks only at what changed.
+    void SetFollowed(bool followed) { followed_ = followed; }
+    void NoteChanged() {
+        if (followed_ && !changeQueued_) QueueChange();
+    }
 
 private:
     friend class SceneObject;
@@ -109,6 +116,7 @@ private:
     }
     void Recompute() const;
     void DetachFromParent();
+    void QueueChange();
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -128,6 +136,9 @@ private:
     mutable glm::vec3 worldScale_{1};
     mutable glm::mat4 worldMatrix_{1};
     mutable bool matrixStale_ = true;
+    // Invariant: a followed transform is clean or on its scene's changed list.
+    bool followed_ = false;
+    bool changeQueued_ = false;
 };
 
 }  // namespace tide
