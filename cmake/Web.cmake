@@ -35,3 +35,26 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 function(raft_web_runner target)
   target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 endfunction()
+
+# The game's page: build/web/site holds index.html with its script, wasm and preloaded data. `files`
+# are SOURCE@PLACE pairs for --preload-file; `depends` are the files a change of which relinks it.
+function(raft_web_page target)
+  cmake_parse_arguments(PAGE "" "SHELL;PRE_JS" "FILES" ${ARGN})
+  set(preload "")
+  set(depends ${PAGE_SHELL} ${PAGE_PRE_JS})
+  foreach(pair IN LISTS PAGE_FILES)
+    list(APPEND preload "SHELL:--preload-file ${pair}")
+    string(REGEX REPLACE "@.*$" "" source "${pair}")
+    list(APPEND depends "${source}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site LINK_DEPENDS "${depends}")
+  # WebGL2 only (the renderer is GLES3); the page's store through IndexedDB; no threads, so any static
+  # host serves it. The HTML minifier of this toolchain crashes, so the page stays as written.
+  target_link_options(${target} PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall
+    # SDL's audio calls these from its inline JavaScript, which the linker cannot see (a file, since
+    # their names start with a dollar sign).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web-sdl-library.json"
+    "SHELL:--shell-file ${PAGE_SHELL}" "SHELL:--pre-js ${PAGE_PRE_JS}" ${preload})
+endfunction()

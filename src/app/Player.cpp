@@ -6,6 +6,10 @@
 #include <ctime>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/gl/SdlHaptics.h"
@@ -75,65 +79,111 @@ std::string Display::Sheet(const std::string& file) {
     return tide::WritePng(file, sheet_.Compose());
 }
 
-int RunPlayer(tide::Engine& engine, Display& display, tide::SdlInput& input,
-              tide::SdlHaptics& rumble, const PlayerOptions& options) {
-    engine.input().touchScreen = SDL_GetNumTouchDevices() > 0;
-    tide::Window& window = display.window();
-    tide::RealTimeDriver driver(engine);
-    bool quit = false;
-    int frame = 0;
-    std::uint64_t last = 0;
-    double owed = 1.0 / 60;  // the first frame runs at once
-    while (!quit) {
+namespace {
+
+// One pass of the player: the window's events, the frame, the screenshot asked for, the swap. The
+// desktop calls it in a loop; the browser once per animation frame.
+class PlayerLoop {
+public:
+    PlayerLoop(tide::Engine& engine, Display& display, tide::SdlInput& input, tide::SdlHaptics& rumble,
+               const PlayerOptions& options)
+        : engine_(engine), display_(display), input_(input), rumble_(rumble), options_(options), driver_(engine) {}
+
+    // False once the play is over.
+    bool Step() {
+        tide::Window& window = display_.window();
         std::string shot;
+        bool quit = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) quit = true;
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quit = true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shot = ScreenshotName(options.dataDir);
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shot = ScreenshotName(options_.dataDir);
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
-                display.renderer().showStats = !display.renderer().showStats;
+                display_.renderer().showStats = !display_.renderer().showStats;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                engine.SetScreenSize(window.drawableSize());
+                engine_.SetScreenSize(window.drawableSize());
             // A phone's app going to the background: the game pauses, its state written out.
             if (e.type == SDL_WINDOWEVENT &&
                 (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED))
-                engine.FocusLost();
-            if (e.type == SDL_APP_WILLENTERBACKGROUND) engine.FocusLost();
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.FocusGained();
-            input.Handle(e, window.pixelsPerPoint(), glm::vec2(engine.screenSize()));
-            rumble.Handle(e);
+                engine_.FocusLost();
+            if (e.type == SDL_APP_WILLENTERBACKGROUND) engine_.FocusLost();
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.FocusGained();
+            // A touch screen may only make itself known by its first touch (a browser's does).
+            if (e.type == SDL_FINGERDOWN) engine_.input().touchScreen = true;
+            input_.Handle(e, window.pixelsPerPoint(), glm::vec2(engine_.screenSize()));
+            rumble_.Handle(e);
         }
-        if (quit || engine.quitRequested()) break;
-        if (options.recorder) {
+        if (quit || engine_.quitRequested()) return false;
+        if (options_.recorder) {
             // The replay runs fixed 1/60 s frames: recorded so, paced on the wall clock, so the play
             // goes at real time whatever the display's rate (at most a few frames to catch up).
             const std::uint64_t now = SDL_GetPerformanceCounter();
-            if (last != 0) owed += static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-            last = now;
+            if (last_ != 0) owed_ += static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+            last_ = now;
             int frames = 0;
-            for (; owed >= 1.0 / 60 && frames < 4; ++frames) {
-                engine.Frame(1.0f / 60);
-                owed -= 1.0 / 60;
+            for (; owed_ >= 1.0 / 60 && frames < 4; ++frames) {
+                engine_.Frame(1.0f / 60);
+                owed_ -= 1.0 / 60;
             }
-            if (frames == 4) owed = 0;
+            if (frames == 4) owed_ = 0;
         } else {
-            driver.Tick();
+            driver_.Tick();
         }
-        ++frame;
-        if (options.frames >= 0 && frame >= options.frames) {
+        ++frame_;
+        if (options_.frames >= 0 && frame_ >= options_.frames) {
             quit = true;
-            shot = options.screenshot;
+            shot = options_.screenshot;
         }
         if (!shot.empty()) {
             // Drawn again offscreen: what the window showed is gone once it swaps.
-            if (std::string why = tide::WritePng(shot, display.renderer().Capture()); !why.empty())
+            if (std::string why = tide::WritePng(shot, display_.renderer().Capture()); !why.empty())
                 tide::Log::Error("screenshot: {}", why);
             else
                 std::printf("screenshot written to %s\n", shot.c_str());
         }
         window.Swap();
+        return !quit;
     }
+
+    // Where the loop is the browser's, nothing after it runs: the quit handlers run here.
+    void End() { engine_.Quit(); }
+
+private:
+    tide::Engine& engine_;
+    Display& display_;
+    tide::SdlInput& input_;
+    tide::SdlHaptics& rumble_;
+    PlayerOptions options_;
+    tide::RealTimeDriver driver_;
+    int frame_ = 0;
+    std::uint64_t last_ = 0;
+    double owed_ = 1.0 / 60;  // the first frame runs at once
+};
+
+}  // namespace
+
+int RunPlayer(tide::Engine& engine, Display& display, tide::SdlInput& input,
+              tide::SdlHaptics& rumble, const PlayerOptions& options) {
+    engine.input().touchScreen = engine.input().touchScreen || SDL_GetNumTouchDevices() > 0;
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: a frame per animation frame. The call never returns; the callers'
+    // objects stay, but with exceptions on, this function's own frame is given back as it unwinds,
+    // so the loop lives on the heap as long as the page.
+    auto* loop = new PlayerLoop(engine, display, input, rumble, options);
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto& loop = *static_cast<PlayerLoop*>(self);
+            if (loop.Step()) return;
+            emscripten_cancel_main_loop();
+            loop.End();
+        },
+        loop, 0, true);
+#else
+    PlayerLoop loop(engine, display, input, rumble, options);
+    while (loop.Step()) {
+    }
+#endif
     return 0;
 }
 

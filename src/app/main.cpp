@@ -36,6 +36,11 @@
 #include "platform/storage/SettingsSystem.h"
 #include "platform/storage/StoredSettings.h"
 
+#ifdef RAFT_WEB_PAGE
+#include "app/WebPage.h"
+#include "platform/storage/SyncedFileSystem.h"
+#endif
+
 namespace {
 
 struct Options {
@@ -263,7 +268,13 @@ int main(int argc, char** argv) {
     }
 
     tide::Random::Default().Seed(options.seed);
-    tide::PosixFileSystem files;
+    tide::PosixFileSystem disk;
+#ifdef RAFT_WEB_PAGE
+    // The page's data folder is in memory: every durable write is copied on to the browser's store.
+    tide::SyncedFileSystem files(disk, [](const std::string&) { raft::app::WebPage::SyncData(); });
+#else
+    tide::FileSystem& files = disk;
+#endif
     tide::StoredSettings settings(options.dataDir, files);
     tide::Engine engine;
     tide::SettingsSystem settingsSystem(engine, settings);
@@ -320,6 +331,9 @@ int main(int argc, char** argv) {
     // Audio: SDL's device in the window; headless runs are silent. --sound-log logs every sound.
     raft::app::GameAudio audio(RAFT_GAME_SOUNDS, !options.headless, options.soundLog);
 
+#ifdef RAFT_WEB_PAGE
+    raft::app::WebPage page(engine);
+#endif
     int code = 2;
     if (LoadScene(options, engine)) {
         if (options.headless)
