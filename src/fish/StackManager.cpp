@@ -48,7 +48,7 @@ void StackManager::Start() {
                          DebugName(), fish->name());
         return;
     }
-    tide::SceneObject& b = tide::Instantiate(bubbleOnPlayer, &playerFishParent->transform);
+    tide::SceneObject& b = tide::InstantiatePooled(bubbleOnPlayer, &playerFishParent->transform);
     PutOnStack(b, 0);
     allBubblesOnPlayer.emplace_back(b);
     InventorySystem::Instance->Add(item->itemAsset);
@@ -115,7 +115,7 @@ void StackManager::RefreshTail() {
     for (int i = 0; i < k; ++i) {
         const InventorySystem::AssetAndItem& e = entries[static_cast<std::size_t>(i)];
         tide::SceneObject& bone = *tailBones[tail].bones[static_cast<std::size_t>(i) + 3];
-        tide::SceneObject& b = tide::Instantiate(bubble, &bone.transform);
+        tide::SceneObject& b = tide::InstantiatePooled(bubble, &bone.transform);
         b.transform.SetLocalPosition(glm::vec3(0));
         b.transform.SetLocalRotation(glm::quat(1, 0, 0, 0));
         allBubbles.emplace_back(b);
@@ -138,7 +138,7 @@ void StackManager::AddFishOnPlayerBubblesNew() {
     const auto& entries = InventorySystem::Instance->currentInventory;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const InventorySystem::AssetAndItem& e = entries[i];
-        tide::SceneObject& b = tide::Instantiate(bubbleOnPlayer, &playerFishParent->transform);
+        tide::SceneObject& b = tide::InstantiatePooled(bubbleOnPlayer, &playerFishParent->transform);
         PutOnStack(b, static_cast<int>(i));
         allBubblesOnPlayer.emplace_back(b);
         if (!e.asset) continue;
@@ -154,7 +154,7 @@ void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::Templa
                          DebugName(), bubbleObject.path());
         return;
     }
-    tide::SceneObject& copy = tide::Instantiate(fish);
+    tide::SceneObject& copy = tide::InstantiatePooled(fish);
     copy.transform.SetParent(&bubbleObject.transform, true);
     // A display copy neither animates nor catches nor is caught.
     if (auto* a = copy.GetComponent<tide::Animator>()) a->SetEnabled(false);

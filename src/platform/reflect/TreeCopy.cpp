@@ -67,6 +67,11 @@ SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Trans
     return copy;
 }
 
+void TreeCopy::Adopt(const Component& original, Component& copy) {
+    copied_.emplace_back(&original, &copy);
+    components_.emplace_back(&original, &copy);
+}
+
 void TreeCopy::FillMap() const {
     for (; mapped_ < copied_.size(); ++mapped_) map_[copied_[mapped_].first] = copied_[mapped_].second;
 }

@@ -22,6 +22,10 @@ public:
     // The copy of `source`'s subtree (without field values yet), under `parent` or as a root of
     // `scene`. Throws ContentError, before making anything, when a component type cannot be created.
     SceneObject& Objects(const SceneObject& source, Scene& scene, Transform* parent);
+    // Counts `copy` as made from `original` (a pooled copy reused in place of a new one): references to
+    // the original point at the copy, and a component's fields are copied by Fields.
+    void Adopt(const Object& original, Object& copy) { copied_.emplace_back(&original, &copy); }
+    void Adopt(const Component& original, Component& copy);
     // Copies every field of every component copied so far.
     void Fields();
     // The copies of the originals, for pointing other references at them.

@@ -165,6 +165,12 @@ void Object::MarkDestroyed(DeadNames& names, uint32_t entry) {
     marked_ = true;
 }
 
+void Object::Revive() {
+    if (!marked_) return;
+    generation_ = TheTable().live[index_].generation;
+    marked_ = false;
+}
+
 DeadNames::DeadNames(std::string_view rootPath) {
     Table& t = TheTable();
     if (t.firstFreeRecord != kNone) {

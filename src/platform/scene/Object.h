@@ -58,6 +58,9 @@ protected:
     void MarkDestroyed();
     // The same, with the dead name kept as `entry` of `names` (a whole tree at once, nothing formatted).
     void MarkDestroyed(DeadNames& names, uint32_t entry);
+    // Alive again under a new generation, for a pooled copy being reused: Refs from its earlier life
+    // stay false and keep its dead name.
+    void Revive();
 
 private:
     uint32_t index_;

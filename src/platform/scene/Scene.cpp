@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/log/Log.h"
+#include "platform/reflect/TreeCopy.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Guard.h"
+#include "platform/scene/Template.h"
 
 namespace tide {
 namespace {
@@ -310,9 +312,22 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         }
     }
     root.transform.DetachFromParent();
+    for (SceneObject* o : tree)
+        if (o->pool_ != 0 && o->poolState_ == 0) KeepForReuse(*o);
+    Unlink(tree);
+    tree.clear();
+    spareTree_.swap(tree);
+}
+
+// Frees the objects of `tree` (parents before children) but those kept in a pool.
+void Scene::Unlink(std::vector<SceneObject*>& tree) {
     // Free children before parents; each object leaves the table by swap-and-pop.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         SceneObject* o = *it;
+        if (o->poolState_ != 0) {
+            if (o->poolState_ == 1) o->transform.parent_ = nullptr;
+            continue;
+        }
         const std::size_t i = o->sceneIndex_;
         if (i + 1 != all_.size()) {
             std::swap(all_[i], all_.back());
@@ -322,8 +337,161 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         o->transform.children_.clear();
         all_.pop_back();
     }
-    tree.clear();
-    spareTree_.swap(tree);
+}
+
+// ---- pooled copies ----
+
+uint32_t Scene::PoolFor(const Template& tmpl) {
+    for (uint32_t i = 0; i < pools_.size(); ++i) {
+        CopyPool& p = pools_[i];
+        if (p.tmpl != &tmpl) continue;
+        if (p.alive.expired()) {
+            // Another template where a released one was.
+            FreeSpare(p);
+            p.alive = tmpl.weak_from_this();
+        }
+        return i;
+    }
+    pools_.push_back({&tmpl, tmpl.weak_from_this(), {}});
+    return static_cast<uint32_t>(pools_.size() - 1);
+}
+
+const Template* Scene::LiveTemplate(uint32_t pool) const {
+    const CopyPool& p = pools_[pool];
+    if (p.alive.expired() || p.tmpl->released()) return nullptr;
+    return p.tmpl;
+}
+
+// Whether `copy` still holds every object and component it was made with from `proto`: the template's
+// components first on each object, in order, and each of the template's children below it (in any
+// order, among others).
+bool Scene::Fits(const SceneObject& proto, const SceneObject& copy) const {
+    if (copy.prototype_ != &proto) return false;
+    std::size_t j = 0;
+    for (const auto& pc : proto.components_) {
+        if (!pc->IsAlive()) continue;
+        if (!pc->type_->rebuild || j >= copy.components_.size() || copy.components_[j]->type_ != pc->type_)
+            return false;
+        ++j;
+    }
+    const auto& kids = copy.transform.children_;
+    for (const Transform* pt : proto.transform.children_) {
+        const SceneObject& pc = pt->sceneObject();
+        if (!pc.IsAlive()) continue;
+        auto it = std::find_if(kids.begin(), kids.end(), [&](const Transform* t) { return t->sceneObject().prototype_ == &pc; });
+        if (it == kids.end() || !Fits(pc, (*it)->sceneObject())) return false;
+    }
+    return true;
+}
+
+void Scene::KeepForReuse(SceneObject& root) {
+    const Template* t = LiveTemplate(root.pool_ - 1);
+    if (!t || !Fits(t->root(), root)) return;
+    Keep(t->root(), root);
+    root.poolState_ = 1;
+    pools_[root.pool_ - 1].spare.push_back(&root);
+}
+
+// Marks the template's part of a fitting copy as kept and lets go of the rest.
+void Scene::Keep(const SceneObject& proto, SceneObject& o) {
+    o.poolState_ = 2;
+    ++pooledObjects_;
+    std::size_t n = 0;
+    for (const auto& pc : proto.components_) n += pc->IsAlive();
+    o.components_.resize(n);  // components added during its life
+    // The template's children in its order; the others are freed or go to their own pools.
+    auto& kids = o.transform.children_;
+    std::size_t placed = 0;
+    for (const Transform* pt : proto.transform.children_) {
+        const SceneObject& pc = pt->sceneObject();
+        if (!pc.IsAlive()) continue;
+        auto it = std::find_if(kids.begin() + static_cast<std::ptrdiff_t>(placed), kids.end(),
+                               [&](const Transform* t) { return t->sceneObject().prototype_ == &pc; });
+        std::iter_swap(kids.begin() + static_cast<std::ptrdiff_t>(placed), it);
+        Keep(pc, kids[placed++]->sceneObject());
+    }
+    kids.resize(placed);
+}
+
+SceneObject& Scene::MakePooled(const Template& tmpl, Transform* parent, TreeCopy& copy) {
+    const uint32_t pool = PoolFor(tmpl);
+    const SceneObject& proto = tmpl.root();
+    std::vector<SceneObject*>& spare = pools_[pool].spare;
+    while (!spare.empty()) {
+        SceneObject& o = *spare.back();
+        spare.pop_back();
+        if (!Fits(proto, o)) {  // the template changed since
+            FreePooled(o);
+            continue;
+        }
+        o.transform.parent_ = parent;
+        if (parent)
+            parent->children_.push_back(&o.transform);
+        else
+            roots_.push_back(&o.transform);
+        Revive(proto, o, !parent || parent->sceneObject().activeInHierarchy_, copy);
+        return o;
+    }
+    SceneObject& made = copy.Objects(proto, *this, parent);
+    auto tag = [](auto& self, const SceneObject& p, SceneObject& o) -> void {
+        o.prototype_ = &p;
+        std::size_t k = 0;
+        for (const Transform* pt : p.transform.children_)
+            if (pt->sceneObject().IsAlive()) self(self, pt->sceneObject(), o.transform.children_[k++]->sceneObject());
+    };
+    tag(tag, proto, made);
+    made.pool_ = pool + 1;
+    return made;
+}
+
+// A kept copy made new in place, as TreeCopy makes one: objects, then each one's components, then its
+// children; creation handlers wait for the caller's batch.
+void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, TreeCopy& copy) {
+    o.Revive();
+    o.poolState_ = 0;
+    --pooledObjects_;
+    o.destroyQueued_ = false;
+    o.name = proto.name;
+    o.tag = proto.tag;
+    o.keepAcrossLoads = false;
+    o.activeSelf_ = proto.activeSelf_;
+    o.activeInHierarchy_ = o.activeSelf_ && parentActive;
+    o.transform.ResetLocal(proto.transform);
+    copy.Adopt(proto, o);
+    o.triggerListeners_ = 0;
+    std::size_t j = 0;
+    for (const auto& pc : proto.components_) {
+        if (!pc->IsAlive()) continue;
+        Component& c = *o.components_[j++];
+        const TypeInfo& type = *pc->type_;
+        type.rebuild(c);
+        c.object_ = &o;
+        c.type_ = &type;
+        c.sequence_ = SceneObject::NextSequence();
+        if (type.triggerHandlers != 0) ++o.triggerListeners_;
+        ComponentAdded(c);
+        c.ownEnabled_ = pc->ownEnabled_;  // nothing is awake yet, as for a copy's SetEnabled
+        copy.Adopt(*pc, c);
+    }
+    std::size_t k = 0;
+    for (const Transform* pt : proto.transform.children_)
+        if (pt->sceneObject().IsAlive())
+            Revive(pt->sceneObject(), o.transform.children_[k++]->sceneObject(), o.activeInHierarchy_, copy);
+}
+
+void Scene::FreePooled(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.VisitTree([&](SceneObject& o) {
+        o.poolState_ = 0;
+        --pooledObjects_;
+        tree.push_back(&o);
+    });
+    Unlink(tree);
+}
+
+void Scene::FreeSpare(CopyPool& pool) {
+    for (SceneObject* o : pool.spare) FreePooled(*o);
+    pool.spare.clear();
 }
 
 void Scene::Clear(bool keepKeptAcrossLoads) {
@@ -339,6 +507,7 @@ void Scene::Clear(bool keepKeptAcrossLoads) {
         }
     }
     FlushDestroyed();
+    for (CopyPool& p : pools_) FreeSpare(p);
     if (!keepKeptAcrossLoads) {
         startQueue_.clear();
         delayed_.clear();

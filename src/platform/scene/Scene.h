@@ -15,6 +15,8 @@ namespace tide {
 
 class Engine;
 class SceneLibrary;
+class Template;
+class TreeCopy;
 
 class Scene {
 public:
@@ -58,7 +60,7 @@ public:
     T* FindFirst(bool includeInactive = false) const;
     template <class F>
     void VisitAll(F&& f, bool includeInactive = true) const;
-    std::size_t objectCount() const { return all_.size(); }
+    std::size_t objectCount() const { return all_.size() - pooledObjects_; }
 
     const std::vector<Transform*>& roots() const { return roots_; }
 
@@ -74,6 +76,12 @@ public:
     // Destroys every object (except those kept across loads when keepKeptAcrossLoads), now, with their
     // disable and destroy handlers.
     void Clear(bool keepKeptAcrossLoads);
+
+    // A pooled copy of `tmpl` (Template.h, InstantiatePooled): one from the pool reset to the template, or
+    // a new one, under `parent` or as a root, its fields left for `copy` to copy. Called inside a batch.
+    SceneObject& MakePooled(const Template& tmpl, Transform* parent, TreeCopy& copy);
+    // Objects waiting in pools (objectCount leaves them out).
+    std::size_t pooledCount() const { return pooledObjects_; }
 
     // Frame passes, called by the Engine.
     void RunStarts();
@@ -141,6 +149,24 @@ private:
     };
     std::vector<Delayed> delayed_;
     std::vector<std::vector<Ref<Component>>> spareRefs_;
+
+    // Pooled copies, one pool per template, kept in all_ while they wait (marked, outside the tree).
+    struct CopyPool {
+        const Template* tmpl = nullptr;
+        std::weak_ptr<const Template> alive;
+        std::vector<SceneObject*> spare;
+    };
+    std::vector<CopyPool> pools_;
+    std::size_t pooledObjects_ = 0;
+    uint32_t PoolFor(const Template& tmpl);
+    const Template* LiveTemplate(uint32_t pool) const;
+    bool Fits(const SceneObject& proto, const SceneObject& copy) const;
+    void KeepForReuse(SceneObject& root);
+    void Keep(const SceneObject& proto, SceneObject& o);
+    void Revive(const SceneObject& proto, SceneObject& o, bool parentActive, TreeCopy& copy);
+    void Unlink(std::vector<SceneObject*>& tree);
+    void FreePooled(SceneObject& root);
+    void FreeSpare(CopyPool& pool);
     std::vector<SceneObject*> spareTree_;
     std::vector<Ref<SceneObject>> changed_;
 };

@@ -32,6 +32,11 @@ void SceneObject::AppendPath(std::string& out) const {
     }
 }
 
+uint64_t SceneObject::NextSequence() {
+    static uint64_t sequence = 0;
+    return ++sequence;
+}
+
 Component& SceneObject::AddComponent(const TypeInfo& type) {
     if (!type.create) throw ContentError(fmt::format("component type {} cannot be created", type.name));
     return Attach(type.create(), type);
@@ -40,10 +45,9 @@ Component& SceneObject::AddComponent(const TypeInfo& type) {
 Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     if (!IsAlive())
         throw ContentError(fmt::format("cannot add {} to {}: the object is being destroyed", type.name, path()));
-    static uint64_t sequence = 0;
     c->object_ = this;
     c->type_ = &type;
-    c->sequence_ = ++sequence;
+    c->sequence_ = NextSequence();
     Component& ref = *c;
     components_.push_back(std::move(c));
     // ... and at one that starts hearing them.

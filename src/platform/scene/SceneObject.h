@@ -141,6 +141,12 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
     std::size_t sceneIndex_ = 0;  // position in the scene's table of all objects
+    // Pooled copies (Template.h): the template object this one copies, the copy root's pool (index + 1),
+    // and while it waits in the pool whether it is the copy's root (1) or below it (2).
+    const SceneObject* prototype_ = nullptr;
+    uint32_t pool_ = 0;
+    uint8_t poolState_ = 0;
+    static uint64_t NextSequence();
 };
 
 // ---- templates ----

@@ -52,12 +52,15 @@ private:
     bool shared_;
 };
 
-SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation) {
+// A copy of `source`; with `pooled` (the template whose root it is), one from that template's pool.
+SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation,
+                  const Template* pooled = nullptr) {
     Scene& scene = TargetScene(source, parent);
     Scene::Batch batch(scene);
     BorrowedCopy borrowed;
     TreeCopy& copy = *borrowed;
-    SceneObject& root = copy.Objects(source, scene, parent);
+    SceneObject& root = pooled && !scene.isPrototypeStore() ? scene.MakePooled(*pooled, parent, copy)
+                                                             : copy.Objects(source, scene, parent);
     if (position) root.transform.SetPositionAndRotation(*position, *rotation);
     copy.Fields();
     return root;
@@ -127,6 +130,24 @@ SceneObject& Instantiate(const TemplateRef& tmpl, Transform* parent) { return In
 SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
                          Transform* parent) {
     return Instantiate(*tmpl, position, rotation, parent);
+}
+
+SceneObject& InstantiatePooled(const Template& tmpl, Transform* parent) {
+    return Copy(tmpl.root(), parent, nullptr, nullptr, &tmpl);
+}
+
+SceneObject& InstantiatePooled(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent) {
+    return Copy(tmpl.root(), parent, &position, &rotation, &tmpl);
+}
+
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent) {
+    return InstantiatePooled(*tmpl, parent);
+}
+
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent) {
+    return InstantiatePooled(*tmpl, position, rotation, parent);
 }
 
 SceneObject& Instantiate(const SceneObject& original, Transform* parent) {

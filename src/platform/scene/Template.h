@@ -26,7 +26,7 @@ namespace tide {
 class Engine;
 class Scene;
 
-class Template {
+class Template : public std::enable_shared_from_this<Template> {
 public:
     // An empty template whose root object is called `name`; it belongs to `scene`'s library.
     static std::shared_ptr<Template> Create(Scene& scene, std::string name);
@@ -69,6 +69,22 @@ SceneObject& Instantiate(const Template& tmpl, const glm::vec3& position, const 
 SceneObject& Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
 SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
                          Transform* parent = nullptr);
+
+// Pooled copies, for objects made and destroyed all the time (the bubbles and fish on a tail). A copy
+// made this way goes back to its template's pool when it is destroyed, after its disable and destroy
+// handlers as for any copy, and a later pooled copy of the template in the same scene reuses it:
+// every component is made anew in the same memory and given the template's field values, and the
+// objects take the template's names, tags, local poses and active flags. Its handlers then run as for
+// a new copy, and Refs from its earlier life stay false. What was added to the copy during its life
+// goes when it is destroyed (components destroyed, other children destroyed with it or sent to
+// their own pools); a copy that lost or moved one of its template's objects or components is freed
+// instead. The pool lasts as long as the scene's objects (Scene::Clear frees it).
+SceneObject& InstantiatePooled(const Template& tmpl, Transform* parent = nullptr);
+SceneObject& InstantiatePooled(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent = nullptr);
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent = nullptr);
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent = nullptr);
 
 // Copies of a live object's subtree, by the same rules; the copy keeps the original's local pose and
 // goes into `parent`'s scene, or the original's scene when there is no parent.

@@ -79,6 +79,13 @@ void Transform::DetachFromParent() {
     }
 }
 
+void Transform::ResetLocal(const Transform& from) {
+    localPosition_ = from.localPosition_;
+    localRotation_ = from.localRotation_;
+    localScale_ = from.localScale_;
+    LocalChanged();
+}
+
 Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount())
         throw ContentError(fmt::format("child index {} is outside the {} children of {}", index, childCount(),

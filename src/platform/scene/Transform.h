@@ -117,6 +117,8 @@ private:
     void Recompute() const;
     void DetachFromParent();
     void QueueChange();
+    // Takes `from`'s local pose (a pooled copy reset to its template).
+    void ResetLocal(const Transform& from);
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;

@@ -86,8 +86,15 @@ void FillTypeInfo(TypeInfo& info) {
         static_cast<uint8_t>((std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ? 0 : TypeInfo::TriggerEnter) |
                              (std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ? 0 : TypeInfo::TriggerStay) |
                              (std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler> ? 0 : TypeInfo::TriggerExit));
-    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (requires(Component* c) { static_cast<T*>(c); })
+            info.rebuild = [](Component& c) {
+                T* t = static_cast<T*>(&c);
+                t->~T();
+                ::new (static_cast<void*>(t)) T();
+            };
+    }
     if constexpr (HasDescribe<T>) {
         TypeBuilder<T> b(info);
         T::Describe(b);

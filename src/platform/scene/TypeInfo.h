@@ -59,6 +59,9 @@ struct TypeInfo {
     uint8_t triggerHandlers = 0;
     static constexpr uint8_t TriggerEnter = 1, TriggerStay = 2, TriggerExit = 4;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+    // Destroys the component and makes a new one of this type in its memory (pooled copies); null where
+    // the type cannot be made.
+    void (*rebuild)(Component&) = nullptr;
     std::vector<MethodInfo> methods;
     FieldList fields;
 

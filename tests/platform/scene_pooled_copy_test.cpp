@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "platform/reflect/Fields.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+#include "support/EngineFixture.h"
+
+namespace tide {
+namespace {
+
+std::vector<std::string> g_log;
+
+// Logs its handlers; keeps a count that no field shows, as a component's own state.
+class PlBody : public Behaviour {
+public:
+    int hp = 3;
+    Ref<SceneObject> inner;
+    int hits() const { return hits_; }
+    void Hit() { ++hits_; }
+
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        if (!updated_) Note("Update");
+        updated_ = true;
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("hp", &PlBody::hp);
+        b.Field("inner", &PlBody::inner);
+    }
+
+private:
+    void Note(const char* handler) { g_log.push_back(sceneObject().name + ":" + handler); }
+    int hits_ = 0;
+    bool updated_ = false;
+};
+TIDE_COMPONENT(PlBody)
+
+class PlTag : public Component {
+public:
+    int id = 1;
+    void Awake() override { g_log.push_back(sceneObject().name + ":PlTag:Awake"); }
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("id", &PlTag::id);
+    }
+};
+TIDE_COMPONENT(PlTag)
+
+// What a player or another component could see of a copy.
+nlohmann::json Look(const SceneObject& o) {
+    nlohmann::json out = {{"name", o.name},
+                          {"tag", o.tag},
+                          {"active", {o.activeSelf(), o.activeInHierarchy()}},
+                          {"alive", o.IsAlive()}};
+    const glm::vec3 p = o.transform.localPosition(), s = o.transform.localScale();
+    const glm::quat r = o.transform.localRotation();
+    const glm::vec3 w = o.transform.position();
+    out["pose"] = {p.x, p.y, p.z, r.w, r.x, r.y, r.z, s.x, s.y, s.z, w.x, w.y, w.z};
+    for (const auto& c : o.components()) {
+        nlohmann::json j = DumpComponent(*c);
+        j["state"] = {c->IsAlive(), c->isAwake(), c->isLive(), c->isStarted()};
+        if (const auto* b = dynamic_cast<const PlBody*>(c.get())) j["hits"] = b->hits();
+        out["components"].push_back(j);
+    }
+    for (const Transform* t : o.transform.children()) out["children"].push_back(Look(t->sceneObject()));
+    return out;
+}
+
+class PooledCopyTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        // Bubble (PlBody pointing at Inner, a disabled PlTag) with children Inner (PlTag) and Off (inactive).
+        bubble = Template::Create(scene(), "Bubble");
+        SceneObject& root = bubble->root();
+        root.tag = "Bubbles";
+        root.transform.SetLocalPosition({1, 2, 3});
+        SceneObject& inner = root.scene().CreateObject("Inner", &root);
+        inner.transform.SetLocalScale({2, 2, 2});
+        inner.AddComponent<PlTag>().id = 7;
+        root.scene().CreateObject("Off", &root).SetActive(false);
+        auto& body = root.AddComponent<PlBody>();
+        body.hp = 5;
+        body.inner = Ref<SceneObject>(inner);
+        fish = Template::Create(scene(), "Fish");
+        fish->root().AddComponent<PlBody>();
+    }
+
+    // Every way a copy can be changed during its life.
+    static void Spoil(SceneObject& copy, Scene& s) {
+        copy.name = "Renamed";
+        copy.tag = "Other";
+        copy.transform.SetLocalPosition({9, 9, 9});
+        auto* body = copy.GetComponent<PlBody>();
+        body->hp = 99;
+        body->Hit();
+        body->inner = nullptr;
+        body->SetEnabled(false);
+        copy.transform.Find("Inner")->sceneObject().SetActive(false);
+        copy.transform.Find("Inner")->SetLocalScale({5, 5, 5});
+        copy.transform.Find("Off")->sceneObject().SetActive(true);
+        copy.transform.Find("Off")->SetAsFirstSibling();
+        copy.AddComponent<PlTag>();
+        s.CreateObject("Stray", &copy).AddComponent<PlTag>();
+    }
+
+    std::shared_ptr<Template> bubble;
+    std::shared_ptr<Template> fish;
+};
+
+TEST_F(PooledCopyTest, ReusedCopyLooksLikeANewOne) {
+    SceneObject& first = InstantiatePooled(*bubble);
+    Frames(1);
+    const Ref<SceneObject> oldRoot(first);
+    const Ref<PlBody> oldBody(first.GetComponent<PlBody>());
+    const Ref<SceneObject> oldInner(first.transform.Find("Inner")->sceneObject());
+    Spoil(first, scene());
+    Frames(1);
+    const SceneObject* memory = &first;
+    Destroy(first);
+    Frames(1);
+    EXPECT_EQ(scene().pooledCount(), 3u);
+
+    SceneObject& reused = InstantiatePooled(*bubble);
+    SceneObject& fresh = Instantiate(*bubble);
+    EXPECT_EQ(&reused, memory) << "the copy was not taken from the pool";
+    EXPECT_EQ(scene().pooledCount(), 0u);
+    EXPECT_FALSE(oldRoot);
+    EXPECT_FALSE(oldBody);
+    EXPECT_FALSE(oldInner);
+    // The reference inside the copy points at the copy's own child.
+    EXPECT_EQ(reused.GetComponent<PlBody>()->inner.get(), &reused.transform.Find("Inner")->sceneObject());
+    EXPECT_EQ(Look(reused).dump(1), Look(fresh).dump(1));
+    Frames(2);
+    EXPECT_EQ(Look(reused).dump(1), Look(fresh).dump(1));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Lines(LogLevel::Error).front();
+}
+
+TEST_F(PooledCopyTest, ReusedCopyRunsTheHandlersOfANewOne) {
+    auto life = [&] {
+        g_log.clear();
+        SceneObject& copy = InstantiatePooled(*bubble);
+        Frames(2);
+        Spoil(copy, scene());
+        Destroy(copy);
+        Frames(1);
+        return g_log;
+    };
+    const std::vector<std::string> fresh = life();
+    EXPECT_EQ(scene().pooledCount(), 3u);
+    const std::vector<std::string> reused = life();
+    EXPECT_EQ(reused, fresh);
+    const std::vector<std::string> start = {"Bubble:Awake", "Bubble:OnEnable", "Inner:PlTag:Awake", "Bubble:Start",
+                                            "Bubble:Update"};
+    ASSERT_GE(fresh.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(fresh.begin(), fresh.begin() + 5), start);
+    EXPECT_EQ(fresh.back(), "Renamed:OnDestroy");
+}
+
+TEST_F(PooledCopyTest, OtherPooledCopiesInsideGoToTheirOwnPools) {
+    SceneObject& b = InstantiatePooled(*bubble);
+    SceneObject& f = InstantiatePooled(*fish);
+    f.transform.SetParent(&b.transform, true);
+    SceneObject& plain = Instantiate(*fish);
+    plain.transform.SetParent(&b.transform, true);
+    const SceneObject* fishMemory = &f;
+    Frames(1);
+    Destroy(b);
+    Frames(1);
+    EXPECT_EQ(scene().pooledCount(), 4u);  // the bubble's three objects and the pooled fish
+    EXPECT_EQ(&InstantiatePooled(*fish), fishMemory);
+    SceneObject& again = InstantiatePooled(*bubble);
+    EXPECT_EQ(again.transform.childCount(), 2);
+    EXPECT_EQ(scene().pooledCount(), 0u);
+    EXPECT_EQ(scene().Find("Fish")->transform.parent(), nullptr);
+}
+
+TEST_F(PooledCopyTest, CopyThatNoLongerFitsItsTemplateIsFreed) {
+    struct Case {
+        const char* what;
+        void (*change)(SceneObject& copy, Template& tmpl);
+    };
+    const Case cases[] = {
+        {"a template child destroyed", [](SceneObject& c, Template&) { Destroy(c.transform.Find("Inner")->sceneObject()); }},
+        {"a template child moved out", [](SceneObject& c, Template&) { c.transform.Find("Off")->SetParent(nullptr); }},
+        {"a template component destroyed", [](SceneObject& c, Template&) { Destroy(*c.GetComponent<PlBody>()); }},
+        {"the template given a component", [](SceneObject&, Template& t) { t.root().AddComponent<PlTag>(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        SceneObject& copy = InstantiatePooled(*bubble);
+        Frames(1);
+        k.change(copy, *bubble);
+        Frames(1);
+        Destroy(copy);
+        Frames(1);
+        SceneObject& next = InstantiatePooled(*bubble);
+        EXPECT_EQ(Look(next).dump(1), Look(Instantiate(*bubble)).dump(1));
+        EXPECT_EQ(scene().pooledCount(), 0u);
+        Destroy(next);
+        Frames(1);
+        scene().Clear(false);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Lines(LogLevel::Error).front();
+}
+
+TEST_F(PooledCopyTest, PoolsAreFreedWithTheSceneAndLeftOutOfItsCount) {
+    const std::size_t before = scene().objectCount();
+    SceneObject& a = InstantiatePooled(*bubble);
+    InstantiatePooled(*bubble, glm::vec3(0, 4, 0), glm::quat(1, 0, 0, 0), &a.transform);
+    Frames(1);
+    Destroy(a);
+    Frames(1);
+    EXPECT_EQ(scene().pooledCount(), 6u);
+    EXPECT_EQ(scene().objectCount(), before);
+    const std::size_t live = handles::LiveCount();
+    scene().Clear(false);
+    EXPECT_EQ(scene().pooledCount(), 0u);
+    EXPECT_EQ(handles::LiveCount(), live - 10);  // six objects and their four components
+}
+
+}  // namespace
+}  // namespace tide
