@@ -80,6 +80,9 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::ResetLocal(const Transform& from) {
+    // Followed by nothing yet, like a new transform; an old entry on the changed list has died with its Ref.
+    followed_ = false;
+    changeQueued_ = false;
     localPosition_ = from.localPosition_;
     localRotation_ = from.localRotation_;
     localScale_ = from.localScale_;
