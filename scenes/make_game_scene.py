@@ -1277,12 +1277,22 @@ def dress_hud():
 # Under water: the view of the submarine, and the scenery that hides the world's edges.
 UNDERWATER_VIEW = {"offset": (0.0, 0.9, -14.5), "aim": (0.0, -1.1, 0.0), "fov": 58}
 FLOORS = [-11.75, -23.85, -37.0]   # the top of each layer's floor: where its fish cast their shadows
-ROCK = ["#5d6f86", "#4f5f78", "#6a7b92"]
 FISH_SCALE = 1.25                  # fish read bigger than their tables say, on a phone
+# Each layer its own stone, sand and plants: warm sandstone in the sunlit water, slate in the twilight,
+# violet basalt with glowing anemones in the deep. Bright enough to survive the depth's darkening.
+ROCK_LOOK = [["#e0924f", "#c77a3c", "#eeaa68"], ["#7f93c4", "#6a7db0", "#98a9d6"], ["#8a6fc4", "#7259a8", "#a088dc"]]
+SAND_LOOK = ["#e6c98a", "#a9b4cf", "#7a6aa6"]
+PLANT_LOOK = [("#2fae6a", "#4fcf7a", None), ("#2fa89a", "#4cc7b4", None), ("#ff5fb4", "#5fe8ff", "#3a1030")]
 
 
-def rock(name, x, y, z, size, color):
-    return part(name, "Sphere", color, (x, y, z), size)
+def layer_at(y):
+    """The depth layer a height belongs to: above the first barrier's floor, between, or below."""
+    return sum(y < f for f in FLOORS[:-1])
+
+
+def rock(name, x, y, z, size, color, turn=0):
+    # Turned each its own way, so one boulder shape reads as many.
+    return part(name, "Rock", color, (x, y, z), size, rotation=(turn % 11 - 5, turn * 67 % 360, turn % 7 - 3))
 
 
 def dress_underwater():
@@ -1302,21 +1312,23 @@ def dress_underwater():
             y = -1.5 - i * 2.7
             size = (3.2 + 0.6 * (i % 3), 3.0 + 0.4 * (i % 2), 3.5)
             edges.append(rock("Edge%d" % (i if side < 0 else 100 + i), side * (13.6 + 0.5 * (i % 2)), y,
-                              SUB_Z + 0.5 * (i % 3), size, ROCK[i % 3]))
+                              SUB_Z + 0.5 * (i % 3), size, ROCK_LOOK[layer_at(y)][i % 3], i + 3 * side))
     sea["children"].append(obj("Edges", None, edges))
     # Scenery in layers: a far row of rocks and weed behind the floor, a near row of pebbles.
     seabed = find(sea, "Seabed")
     for n, floor in enumerate(FLOORS):
         for i, x in enumerate(range(-12, 13, 3)):
             seabed["children"].append(rock("Far%d_%d" % (n, i), x + 0.7 * (i % 2), floor - 0.1, SUB_Z + 3.2 + 0.4 * (i % 3),
-                                           (2.4 + 0.5 * (i % 3), 1.6 + 0.6 * (i % 2), 1.8), ROCK[(i + n) % 3]))
+                                           (2.4 + 0.5 * (i % 3), 1.6 + 0.6 * (i % 2), 1.8), ROCK_LOOK[n][(i + n) % 3],
+                                           i + 5 * n))
+        a, b, glow = PLANT_LOOK[n]
         for i, x in enumerate((-10.5, -6.8, -3.3, 1.7, 5.2, 9.4)):
             h = 1.2 + 0.6 * (i % 3)
-            seabed["children"].append(part("Kelp%d_%d" % (n, i), "Cone", "#2fae6a" if i % 2 else "#4fcf7a",
-                                           (x, floor + h / 2, SUB_Z + 2.2), (0.35, h, 0.35)))
+            seabed["children"].append(part("Kelp%d_%d" % (n, i), "Cone", a if i % 2 else b,
+                                           (x, floor + h / 2, SUB_Z + 2.2), (0.35, h, 0.35), emission=glow))
         if n > 0:
-            seabed["children"].append(part("Sand%d" % n, "Box", "#c9ae74", (0, floor - 0.25, SUB_Z + 2.5), (28, 0.5, 4)))
-    find(seabed, "Sand")["components"][0]["color"] = "#e6c98a"
+            seabed["children"].append(part("Sand%d" % n, "Box", SAND_LOOK[n], (0, floor - 0.25, SUB_Z + 2.5), (28, 0.5, 4)))
+    find(seabed, "Sand")["components"][0]["color"] = SAND_LOOK[0]
     # Light from the surface: pale shafts that fade into the water, and motes drifting in them.
     rays = [part("Ray%d" % i, "Box", [1.0, 0.98, 0.85, 0.07], (x, -6.5, SUB_Z + 2.5), (w, 15, 0.05),
                  rotation=(0, 0, a), emission="#506070")
@@ -1330,6 +1342,63 @@ def dress_underwater():
         body = find(t, "Body")
         body["scale"] = [FISH_SCALE] * 3
         shadow(t, FLOORS[layer], 0.5, 0.3, 3.0)
+
+
+def dress_rocks():
+    """The drilling areas' stones as faceted boulders in their layer's stone; the colliders and the
+    boxes' order (the saves and the drill go by it) stay as they are."""
+    def restone(o, area, turn):
+        for k, c in enumerate(o.get("children", [])):
+            m = components_of(c, "MeshRenderer")
+            if m and m[0]["mesh"] == "Sphere":
+                m[0]["mesh"] = "Rock"
+                m[0]["color"] = ROCK_LOOK[area][(turn + k) % 3]
+                c["rotation"] = [turn % 9 - 4, (turn * 67 + k * 101) % 360, k * 5 - 5]
+    for area in range(len(BARRIERS)):
+        for i, box in enumerate(find(sea, "Barrier%d/Rocks" % area)["children"]):
+            restone(box, area, i)
+        for i, cell in enumerate(templates["RockParts%d" % area]["children"]):
+            restone(cell, area, 20 + i)
+
+
+# Far behind each layer, fogged: what the layer is. Sunlit: a reef of coral heads and tall kelp;
+# twilight: spires and an arch of slate; the deep: a trench of violet spires with glowing bulbs.
+BACKDROP_Z = SUB_Z + 7.5
+# Dimmer than the near stone, so it reads as far off.
+FAR_ROCK = [["#e08f8f", "#e8a878", "#c58ad0"], ["#5b6c98", "#4d5d88", "#6a7aa6"], ["#4a3d78", "#3e3366", "#55468a"]]
+BACKDROP_WATER = ["#3aaee0", "#2a5fb0", "#1a2466"]   # the walls of water behind, bluer then violet
+
+
+def dress_layers():
+    for n, layer in enumerate(LAYERS):
+        find(sea, "Layers/Layer%d/Backdrop" % n)["components"][0]["color"] = BACKDROP_WATER[n]
+    floor0, floor1, floor2 = FLOORS
+    reef = [rock("Head%d" % i, x, floor0 + 0.2, BACKDROP_Z + (i % 2), (3.2 + i % 3, 2.0 + 0.8 * (i % 2), 2.5),
+                 FAR_ROCK[0][i % 3], i) for i, x in enumerate(range(-18, 19, 4))]
+    reef += [part("Kelp%d" % i, "Cone", "#2f9a68", (x, floor0 + h / 2, BACKDROP_Z + 1.5), (0.45, h, 0.45))
+             for i, (x, h) in enumerate(((-15, 4.5), (-9.5, 3.5), (-4, 5), (3, 4), (8.5, 5), (14, 3.5)))]
+    ridge = [rock("Spire%d" % i, x, floor1 + h / 2 - 0.5, BACKDROP_Z + (i % 3) * 0.6, (2.4 + i % 2, h, 2.2),
+                  FAR_ROCK[1][i % 3], 7 + i) for i, (x, h) in enumerate(((-17, 6), (-12, 4), (-7.5, 7), (-2, 3.5),
+                                                                         (3.5, 5.5), (9, 7.5), (14, 4.5), (18, 6)))]
+    ridge += [rock("ArchL", -1.0, floor1 + 2.2, BACKDROP_Z + 1.5, (1.5, 4.6, 1.6), FAR_ROCK[1][0], 3),
+              rock("ArchR", 2.6, floor1 + 2.2, BACKDROP_Z + 1.5, (1.5, 4.6, 1.6), FAR_ROCK[1][1], 5),
+              rock("ArchTop", 0.8, floor1 + 4.6, BACKDROP_Z + 1.5, (5.2, 1.4, 1.8), FAR_ROCK[1][2], 9)]
+    trench = [rock("Spire%d" % i, x, floor2 + h / 2 - 0.5, BACKDROP_Z + 1 + (i % 2) * 0.8, (2.0 + i % 3 * 0.6, h, 2.0),
+                   FAR_ROCK[2][i % 3], 11 + i)
+              for i, (x, h) in enumerate(((-18, 8), (-13, 5), (-8, 9), (-3.5, 4.5), (1, 6.5), (5.5, 9.5), (10, 5),
+                                          (14.5, 7.5), (19, 6)))]
+    trench += [part("Bulb%d" % i, "Sphere", c, (x, floor2 + y, BACKDROP_Z - 1.2), 0.35 + 0.1 * (i % 2),
+                    emission=c) for i, (x, y, c) in enumerate(((-15, 2.5, "#5fe8ff"), (-10, 5.5, "#ff5fb4"),
+                                                              (-5, 1.8, "#5fe8ff"), (3, 4.2, "#b98aff"),
+                                                              (7.5, 2.2, "#ff5fb4"), (12, 6, "#5fe8ff"),
+                                                              (16.5, 3, "#b98aff")))]
+    sea["children"].append(obj("Scenery", None, [obj("Reef", None, reef), obj("Ridge", None, ridge),
+                                                 obj("Trench", None, trench)]))
+    # Bedrock under the deepest floor, so the bottom of the world is stone, not open water.
+    bed = [rock("Bed%d" % i, x + 1.2 * row, floor2 - 2.3 - 3.4 * row, SUB_Z + 0.6 + row,
+                (4.6 + i % 2, 3.6, 4.0), ROCK_LOOK[2][(i + row) % 3], 30 + i + 9 * row)
+           for row in (0, 1) for i, x in enumerate(range(-20, 21, 4))]
+    sea["children"].append(obj("Bedrock", None, bed))
 
 
 CATCH_VOLUME = [3.0, 1.4, 2.0]  # the catch covers the hull as drawn (2.8 long, 1.1 high), both ways it faces
@@ -1387,6 +1456,8 @@ dress_submarine()
 dress_hud()
 dress_catch()
 dress_underwater()
+dress_rocks()
+dress_layers()
 
 # ---------------------------------------------------------------------------------------------
 # Icons: every kind of fish shows its icon in the inventory bars. The icons are rendered from the fish

@@ -10,7 +10,7 @@
 //   composed models Fish (facing +z, a wagging tail fin behind, fins and eyes) and Submarine (facing
 //   +z, a rounded hull with a white band, fins, a propeller ring, portholes and lamps; the glass dome
 //   is the scene's, so that it can open), and Cloth (a sheet in x-y seen from both sides, cut into
-//   strips along x, for flags).
+//   strips along x, for flags), and Rock (a lumpy boulder of flat facets, with a flattish base).
 // The colour tints the mesh (the composed models keep the colours of their fixed parts: eyes, glass);
 // an alpha under 1 makes it transparent, drawn after the opaque meshes from back to front. Emission
 // is added to the lit colour, so an emissive mesh glows in the dark.
@@ -30,10 +30,10 @@
 namespace tide {
 
 enum class MeshKind {
-    Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine, Grid, Teardrop, Dome, Torus, Barrel, Cloth
+    Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine, Grid, Teardrop, Dome, Torus, Barrel, Cloth, Rock
 };
 TIDE_ENUM(MeshKind, Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fish, Submarine, Grid, Teardrop, Dome, Torus,
-          Barrel, Cloth)
+          Barrel, Cloth, Rock)
 
 class MeshRenderer : public Renderer {
 public:

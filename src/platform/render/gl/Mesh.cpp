@@ -1,10 +1,12 @@
 #include "platform/render/gl/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
+#include <utility>
 
 namespace tide {
 namespace {
@@ -164,6 +166,57 @@ MeshData Cloth(int columns, int rows) {
     return m;
 }
 
+// A twenty-sided ball cut once, each point pushed in or out by a fixed amount of its own, the base
+// flattened, stretched back to the unit cube; every face keeps its own normal, so the facets show.
+MeshData Rock() {
+    const float t = (1 + std::sqrt(5.0f)) / 2;
+    std::vector<glm::vec3> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<std::array<std::uint32_t, 3>> faces = {
+        {0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6},
+        {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10},
+        {8, 6, 7}, {9, 8, 1}};
+    for (glm::vec3& p : points) p = glm::normalize(p);
+    // One cut: each edge's middle becomes a point, shared by the two faces on it.
+    std::vector<std::array<std::uint32_t, 3>> cut;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> middles;
+    auto middle = [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+        for (const auto& [k, i] : middles)
+            if (k == key) return i;
+        points.push_back(glm::normalize(points[a] + points[b]));
+        middles.emplace_back(key, static_cast<std::uint32_t>(points.size() - 1));
+        return middles.back().second;
+    };
+    for (const auto& f : faces) {
+        const std::uint32_t ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+        cut.push_back({f[0], ab, ca});
+        cut.push_back({f[1], bc, ab});
+        cut.push_back({f[2], ca, bc});
+        cut.push_back({ab, bc, ca});
+    }
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // A fixed bump per point: the same rock every run.
+        const float bump = std::fmod(std::abs(std::sin(static_cast<float>(i) * 12.9898f + 4.1f) * 43758.545f), 1.0f);
+        glm::vec3& p = points[i];
+        p *= 0.8f + 0.32f * bump;
+        p.y = std::max(p.y, -0.62f);  // sits on its base
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    for (glm::vec3& p : points) p = (p - lo) / (hi - lo) - glm::vec3(0.5f);
+    MeshData m;
+    for (const auto& f : cut) {
+        const glm::vec3 a = points[f[0]], b = points[f[1]], c = points[f[2]];
+        glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, a + b + c) < 0) n = -n;  // outward
+        n = glm::normalize(n);
+        m.Triangle(m.Add(a, n), m.Add(b, n), m.Add(c, n));
+    }
+    return m;
+}
+
 MeshData Torus(float major, float minor, int segments, int sides) {
     MeshData m;
     const auto first = static_cast<std::uint32_t>(m.vertices.size());
@@ -301,6 +354,8 @@ MeshData MakePrimitive(Primitive p) {
         }
         case Primitive::Cloth:
             return Cloth(12, 3);
+        case Primitive::Rock:
+            return Rock();
         case Primitive::Count:
             break;
     }
@@ -324,7 +379,7 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
     auto fixed = [](Primitive p, const mat4& at, vec4 color, vec3 glow = vec3(0)) {
         return ModelPart{p, at, color, true, glow, 0};
     };
-    constexpr auto kKinds = static_cast<std::size_t>(MeshKind::Cloth) + 1;
+    constexpr auto kKinds = static_cast<std::size_t>(MeshKind::Rock) + 1;
     static const std::array<std::vector<ModelPart>, kKinds> parts = [&] {
         std::array<std::vector<ModelPart>, kKinds> p;
         auto plain = [&](MeshKind k, Primitive prim) { p[static_cast<std::size_t>(k)] = {{prim}}; };
@@ -341,6 +396,7 @@ const std::vector<ModelPart>& ModelParts(MeshKind kind) {
         plain(MeshKind::Torus, Primitive::Torus);
         plain(MeshKind::Barrel, Primitive::Barrel);
         plain(MeshKind::Cloth, Primitive::Cloth);
+        plain(MeshKind::Rock, Primitive::Rock);
         const vec4 white{0.98f, 0.98f, 1.0f, 1}, pupil{0.05f, 0.05f, 0.08f, 1};
         p[static_cast<std::size_t>(MeshKind::Fish)] = {
             tinted(Primitive::Teardrop, place({0, 0, 0.08f}, {0.5f, 0.92f, 0.7f}, 90)),

@@ -32,9 +32,10 @@ struct MeshData {
 // Grid: the plane cut into many quads, so waves have vertices to move. Teardrop: a body of revolution
 // along y, round at +y and tapering to -y (hulls, fish). Dome: the top half of a sphere, closed below.
 // Torus: a ring in the x-z plane. Barrel: a bulging cylinder with hoops. Cloth: a sheet in the x-y
-// plane with a face each way, cut into strips along x (a flag flutters along them).
+// plane with a face each way, cut into strips along x (a flag flutters along them). Rock: a lumpy
+// boulder of flat facets filling the unit cube, its base flattened.
 enum class Primitive {
-    Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fin, Bead, Grid, Teardrop, Dome, Torus, Barrel, Cloth, Count
+    Box, Sphere, Capsule, Cylinder, Cone, Plane, Plank, Fin, Bead, Grid, Teardrop, Dome, Torus, Barrel, Cloth, Rock, Count
 };
 
 MeshData MakePrimitive(Primitive p);
