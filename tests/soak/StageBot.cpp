@@ -85,8 +85,6 @@ void StageBot::BuyOrClose() {
 void StageBot::Dive() {
     raft::MainManager& m = *raft::MainManager::Instance;
     const glm::vec3 sub = Find("/Submarine")->transform.position();
-    // Full, or long enough: up to the dock, which sits over x 0.6.
-    if (m.currentCaughtFish >= m.fishCapacity || frame - stepSince_ > 60 * 90) return Drag(0.6f - sub.x, 1.5f);
     float best = std::numeric_limits<float>::max();
     glm::vec3 to{0, -1, 0};
     // Only the layers the drills have opened.
@@ -102,6 +100,19 @@ void StageBot::Dive() {
             if (dist < best) best = dist, to = d;
         }
     }
+    // An empty sea for a few seconds with a catch aboard (the onboarding fish, say): a player goes up.
+    if (best < std::numeric_limits<float>::max() || m.currentCaughtFish == 0) seenFish_ = frame;
+    const bool empty = frame - seenFish_ > 60 * 3;
+    // Stuck against the rocks for two seconds: a player lets go and tries straight up.
+    if (glm::distance(sub, subAt_) > 0.02f) subAt_ = sub, subMoved_ = frame;
+    if (frame - subMoved_ > 120) {
+        Release();
+        subMoved_ = frame;
+        return Drag(0, 1);
+    }
+    // Full, or long enough: up to the dock, which sits over x 0.6.
+    if (m.currentCaughtFish >= m.fishCapacity || empty || frame - stepSince_ > 60 * 90)
+        return Drag(0.6f - sub.x, 1.5f);
     if (std::getenv("BOT_TRACE") && frame % 600 < 6) std::fprintf(stderr, "  to %.2f,%.2f best %.2f\n", to.x, to.y, best);
     Drag(to.x, to.y);
 }

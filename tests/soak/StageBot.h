@@ -1,6 +1,7 @@
 #pragma once
 // A seeded bot that plays the game through the desktop player's input (SDL mouse events at 540 x 960).
-// It drags toward the nearest fish, comes up when the hold is full, then walks the stations in turn
+// It drags toward the nearest fish, comes up when the hold is full or the sea has been empty for a few
+// seconds (lifting and steering up when stuck on the rocks), then walks the stations in turn
 // (sell, aquarium, upgrades, the tank's pile) and buys whatever it can afford. BOT_TRACE=1 logs every
 // 10 s. It plays the engine it is given, which must have the game's scene loaded.
 
@@ -49,6 +50,9 @@ private:
     long long stepSince_ = 0;
     glm::vec3 lastAt_{};
     long long lastMoved_ = 0;
+    glm::vec3 subAt_{};
+    long long subMoved_ = 0;
+    long long seenFish_ = 0;  // the last frame underwater with a fish to chase (or none caught yet)
     bool wasUnder_ = false;
 };
 
