@@ -861,19 +861,20 @@ signs_face_camera()
 # The economy: the stations' coin generators, the coin, the coin pile's trigger, the aquarium's tank,
 # the upgrade panel and the economy manager.
 
-# Upgrade prices, level by level (tuned with the sale prices in FISH and ECONOMY below so that a new
-# player reaches raft stage 4 in about seven minutes of ordinary play):
-#   dive 1  the onboarding fish                         -> stage 1 (~0:45)
-#   sale    the onboarding fish, 2 coins (20)            -> stage 2 (~1:15)
-#   dive 2  a full hold of 10 sunlit fish, ~120 on sale  -> 140: the first fish-hold level (120)
-#                                                          -> stage 3 (~3:30); speed (80) in sight
-#   dive 3  the first special fish (from stage 3 on)     -> released in the tank -> stage 4 (~6:00)
-# From there each dive of ~12 fish (~150) buys about one level; the drill (400) opens the second
-# layer, whose fish sell for twice as much. The next price is always on the panel as the goal.
+# Upgrade prices, level by level, tuned with the sale prices in FISH, the layers' rates and ECONOMY
+# below so that a quick player (tests/soak/stage_bot, which plays without pauses) reaches raft stage 4
+# in 10 to 11 minutes; scenes/stage_times.txt has its table. A dive of 10 sunlit fish (~120 on sale)
+# takes the bot about half a minute, and the speed levels are the goals on the way:
+#   ~0:20   the onboarding fish, sold                -> stages 1 and 2
+#   ~0:50 to ~6:30   speed 100, 200, 320, 480, 620   (one every one to five dives)
+#   ~9:10   the first fish-hold level (900)          -> stage 3: the special fish start to swim
+#   ~10:20  the first special fish into the tank     -> stage 4
+# The drill (1000) is the next goal: the second layer's fish sell for twice as much. It costs more
+# than the first hold level, so that the hold, which grows the raft, is always bought first.
 UPGRADE_PRICES = {
-    "Fish capacity": [120, 250, 450, 700, 1000, 1400, 1900, 2500, 3200, 4000],
-    "Drill": [400, 1500],
-    "Speed": [80, 200, 400, 700, 1100, 1600],
+    "Fish capacity": [900, 1300, 1800, 2400, 3100, 3900, 4800, 5800, 6900, 8100],
+    "Drill": [1000, 4000],
+    "Speed": [100, 200, 320, 480, 620, 950],
 }
 
 # Economy tuning: money per coin, the coins' pace and flight, the tank's payout and size.
