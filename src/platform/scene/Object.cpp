@@ -48,9 +48,17 @@ Table& TheTable() {
     return *table;
 }
 
+// A freed record keeps up to this much text for the next tree; a whole scene's names (its teardown) give
+// theirs back, or records reused by ever other trees would each grow toward the largest one.
+constexpr std::size_t kKeptNameBytes = 4096;
+
 void Release(Table& t, uint32_t record) {
     Record& r = t.records[record];
     if (--r.users > 0) return;
+    if (r.text.capacity() > kKeptNameBytes) {
+        std::string().swap(r.text);
+        std::vector<Entry>().swap(r.entries);
+    }
     r.text.clear();
     r.entries.clear();
     r.nextFree = t.firstFreeRecord;
@@ -215,6 +223,12 @@ std::string DeadName(uint32_t index, uint32_t generation) {
 }
 
 std::size_t LiveCount() { return TheTable().liveCount; }
+
+std::size_t DeadNameBytes() {
+    std::size_t bytes = 0;
+    for (const Record& r : TheTable().records) bytes += r.text.capacity() + r.entries.capacity() * sizeof(Entry);
+    return bytes;
+}
 
 }  // namespace handles
 }  // namespace tide

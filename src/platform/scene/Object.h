@@ -116,6 +116,8 @@ inline Object* Resolve(uint32_t index, uint32_t generation) {
 std::string DeadName(uint32_t index, uint32_t generation);
 // Number of slots in use (tests and the debug overlay).
 std::size_t LiveCount();
+// Bytes held for dead names, free records included (tests and the soak).
+std::size_t DeadNameBytes();
 }  // namespace handles
 
 }  // namespace tide
