@@ -333,6 +333,56 @@ TEST_F(PhysicsTriggerTest, ACollidersLifeBetweenStepsLeavesNoTraceAndTheNextStep
     EXPECT_NE(std::find(events.begin(), events.end(), "Zone enter Off"), events.end()) << "switched on later, it counts";
 }
 
+// Each shape field of a collider that does not move reaches its contacts at the next step: a probe
+// 1.5 from the zone's face (x = 1) first misses it, then reaches in through the field alone.
+struct FieldChange {
+    const char* name;
+    void (*make)(SceneObject& probe);
+    void (*change)(SceneObject& probe);
+};
+void PrintTo(const FieldChange& p, std::ostream* os) { *os << p.name; }
+
+class PhysicsFieldChangeTest : public PhysicsTriggerTest, public ::testing::WithParamInterface<FieldChange> {};
+
+TEST_P(PhysicsFieldChangeTest, AFieldChangedOnAStillColliderCountsAtTheNextStep) {
+    Zone();
+    SceneObject& probe = Make("Probe");
+    probe.transform.SetPosition({2.5f, 0, 0});
+    GetParam().make(probe);
+    probe.AddComponent<TriggerLog>();
+    Steps(3);
+    EXPECT_TRUE(Take().empty());
+    GetParam().change(probe);
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Probe", "Probe enter Zone"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PhysicsFieldChangeTest,
+    ::testing::Values(
+        FieldChange{"BoxSize", [](SceneObject& p) { p.AddComponent<BoxCollider>().size = {1, 1, 1}; },
+                    [](SceneObject& p) { p.GetComponent<BoxCollider>()->size = {4, 1, 1}; }},
+        FieldChange{"SphereRadius", [](SceneObject& p) { p.AddComponent<SphereCollider>().radius = 0.5f; },
+                    [](SceneObject& p) { p.GetComponent<SphereCollider>()->radius = 2; }},
+        FieldChange{"Center", [](SceneObject& p) { p.AddComponent<SphereCollider>().radius = 0.5f; },
+                    [](SceneObject& p) { p.GetComponent<SphereCollider>()->center = {-1.5f, 0, 0}; }},
+        FieldChange{"CapsuleHeight",
+                    [](SceneObject& p) {
+                        auto& c = p.AddComponent<CapsuleCollider>();
+                        c.direction = 0;
+                        c.radius = 0.25f;
+                        c.height = 1;
+                    },
+                    [](SceneObject& p) { p.GetComponent<CapsuleCollider>()->height = 4; }},
+        FieldChange{"CapsuleDirection",
+                    [](SceneObject& p) {
+                        auto& c = p.AddComponent<CapsuleCollider>();
+                        c.radius = 0.25f;
+                        c.height = 4;  // upright: it misses the zone
+                    },
+                    [](SceneObject& p) { p.GetComponent<CapsuleCollider>()->direction = 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {
     Zone();
     SceneObject& fish = Fish({0, 0, 0});

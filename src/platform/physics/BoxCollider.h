@@ -17,6 +17,7 @@ public:
 
 protected:
     glm::vec4 ShapeFields() const override { return {size, 0}; }
+    const void* ShapeFieldsEnd() const override { return &size + 1; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
 };
 

@@ -23,6 +23,7 @@ public:
 
 protected:
     glm::vec4 ShapeFields() const override { return {radius, height, static_cast<float>(direction), 0}; }
+    const void* ShapeFieldsEnd() const override { return &direction + 1; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
 };
 

@@ -60,6 +60,7 @@ public:
 
 protected:
     glm::vec4 ShapeFields() const override { return {radius, height, 0, 0}; }
+    const void* ShapeFieldsEnd() const override { return &radius + 1; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
     void ShapePose(glm::vec3& origin, glm::quat& rotation) const override;
     bool triggerShape() const override { return false; }

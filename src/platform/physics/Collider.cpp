@@ -60,14 +60,14 @@ bool Collider::Sync(bool& filterChanged) {
     ShapePose(origin, rotation);
     if (Finite(origin) && Finite(rotation)) {
         poseWarned_ = false;
-        btTransform pose = object_->getWorldTransform();
+        btTransform pose = bullet_->getWorldTransform();
         pose.setOrigin(btVector3(origin.x, origin.y, origin.z));
         // Most things that move only move: the basis is rebuilt only when the rotation changed.
         if (rotation != builtRotation_) {
             pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
             builtRotation_ = rotation;
         }
-        object_->setWorldTransform(pose);
+        bullet_->setWorldTransform(pose);
     } else if (!poseWarned_) {
         poseWarned_ = true;
         Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "
@@ -108,20 +108,20 @@ void Collider::RebuildShape(const glm::vec4& fields, const glm::vec3& scale) {
             break;
         }
     }
-    if (!object_) {
-        object_ = std::make_unique<btCollisionObject>();
-        object_->setUserPointer(this);
+    if (!bullet_) {
+        bullet_ = std::make_unique<btCollisionObject>();
+        bullet_->setUserPointer(this);
         // Nothing here is simulated: the world only detects overlaps and answers queries.
-        object_->setCollisionFlags(object_->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        bullet_->setCollisionFlags(bullet_->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
-    object_->setCollisionShape(shape.get());
+    bullet_->setCollisionShape(shape.get());
     shape_ = std::move(shape);  // the old shape goes only after Bullet lets go of it
     if (world_ && inWorld()) world_->ShapeReplaced(*this);
 }
 
 bool Collider::Contains(const glm::vec3& worldPoint) const {
-    if (!object_ || !inWorld()) return false;
-    const btVector3 p = object_->getWorldTransform().invXform(btVector3(worldPoint.x, worldPoint.y, worldPoint.z));
+    if (!bullet_ || !inWorld()) return false;
+    const btVector3 p = bullet_->getWorldTransform().invXform(btVector3(worldPoint.x, worldPoint.y, worldPoint.z));
     const glm::vec3 local(p.x(), p.y(), p.z());
     switch (built_.kind) {
         case Shape::Kind::Box:

@@ -27,7 +27,44 @@ namespace tide {
 
 class PhysicsWorld3D;
 
-class Collider : public Behaviour {
+namespace detail {
+
+// The shape in world units. Box: `extent` holds half extents. Sphere: extent.x is the radius.
+// Capsule: extent.x is the radius, extent.y the whole height (caps included), `axis` its axis.
+struct ColliderShape {
+    enum class Kind : uint8_t { Box, Sphere, Capsule };
+    Kind kind = Kind::Box;
+    int axis = 1;  // 0 x, 1 y, 2 z
+    glm::vec3 extent{0};
+    bool operator==(const ColliderShape&) const = default;
+};
+
+// A collider's physics state. It is a base so that it lies before the collider's fields in memory:
+// `center`, `isTrigger` and the derived type's shape fields then sit together at the end of the object,
+// and a step's look at a collider that did not move reads one cache line.
+struct ColliderState {
+    std::unique_ptr<btCollisionObject> bullet_;
+    std::unique_ptr<btCollisionShape> shape_;
+    PhysicsWorld3D* world_ = nullptr;
+    ColliderShape built_;
+    glm::vec4 builtFields_{-1};
+    glm::vec3 builtCenter_{0};
+    glm::vec3 builtScale_{0};
+    glm::quat builtRotation_{1, 0, 0, 0};  // the rotation the Bullet pose holds
+    uint32_t poseVersion_ = 0;
+    uint32_t id_ = 0;         // unique among the colliders the world has seen
+    int32_t worldIndex_ = -1;  // position in the world's list, or -1
+    uint32_t contacts_ = 0;   // contacts in the world's table that name this collider
+    uint32_t firstContact_ = 0xffffffffu;  // the head of their list through the world's slots
+    btDbvtNode* leaf_ = nullptr;  // in its object's tree in the world, while handed to Bullet
+    bool builtTrigger_ = false;
+    bool synced_ = false;
+    bool poseWarned_ = false;
+};
+
+}  // namespace detail
+
+class Collider : public Behaviour, private detail::ColliderState {
 public:
     glm::vec3 center{0};  // the shape's centre in the object's local space
     bool isTrigger = false;
@@ -45,22 +82,17 @@ public:
     void OnDisable() override;
 
     // In a physics world now (live, and not destroyed since).
-    bool inWorld() const { return index_ >= 0; }
+    bool inWorld() const { return worldIndex_ >= 0; }
     // Whether a world point lies inside the shape as the world last placed it (false outside a world).
     bool Contains(const glm::vec3& worldPoint) const;
 
 protected:
-    // The shape in world units. Box: `extent` holds half extents. Sphere: extent.x is the radius.
-    // Capsule: extent.x is the radius, extent.y the whole height (caps included), `axis` its axis.
-    struct Shape {
-        enum class Kind : uint8_t { Box, Sphere, Capsule };
-        Kind kind = Kind::Box;
-        int axis = 1;  // 0 x, 1 y, 2 z
-        glm::vec3 extent{0};
-        bool operator==(const Shape&) const = default;
-    };
+    using Shape = detail::ColliderShape;
     // The derived type's shape fields, packed, so that a change is seen by comparing them.
     virtual glm::vec4 ShapeFields() const = 0;
+    // Just past the last of those fields, which the derived type declares first: the bytes from `center`
+    // to here are all a step compares for a collider that did not move.
+    virtual const void* ShapeFieldsEnd() const = 0;
     // The shape from those fields and the object's world scale; bad values logged through Checked.
     virtual Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const = 0;
     // Where the shape sits in the world. By default the object's pose, with `center` in local space.
@@ -71,7 +103,7 @@ protected:
     // `value` when it is a number of at least `min`; otherwise logs an error naming `field` and gives `min`.
     float Checked(float value, const char* field, float min) const;
 
-    btCollisionObject* bulletObject() const { return object_.get(); }
+    btCollisionObject* bulletObject() const { return bullet_.get(); }
     PhysicsWorld3D* world() const { return world_; }
 
 private:
@@ -80,29 +112,7 @@ private:
     // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
     // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped.
     bool Sync(bool& filterChanged);
-    // Whether a shape field, the centre or the trigger flag differs from what Bullet holds.
-    bool FieldsChanged() const {
-        return !synced_ || triggerShape() != builtTrigger_ || center != builtCenter_ || ShapeFields() != builtFields_;
-    }
     void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
-
-    std::unique_ptr<btCollisionObject> object_;
-    std::unique_ptr<btCollisionShape> shape_;
-    PhysicsWorld3D* world_ = nullptr;
-    Shape built_;
-    glm::vec4 builtFields_{-1};
-    glm::vec3 builtCenter_{0};
-    glm::vec3 builtScale_{0};
-    glm::quat builtRotation_{1, 0, 0, 0};  // the rotation the Bullet pose holds
-    uint32_t poseVersion_ = 0;
-    uint32_t id_ = 0;         // unique among the colliders the world has seen
-    int32_t index_ = -1;      // position in the world's list, or -1
-    uint32_t contacts_ = 0;   // contacts in the world's table that name this collider
-    uint32_t firstContact_ = 0xffffffffu;  // the head of their list through the world's slots
-    btDbvtNode* leaf_ = nullptr;  // in its object's tree in the world, while handed to Bullet
-    bool builtTrigger_ = false;
-    bool synced_ = false;
-    bool poseWarned_ = false;
 };
 
 }  // namespace tide

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
@@ -129,7 +130,7 @@ PhysicsWorld3D::Overlapping PhysicsWorld3D::Overlap(const Collider& a, const Col
     };
     OverlapShape sa, sb;
     if (!shape(a, sa) || !shape(b, sb)) return Overlapping::AskBullet;
-    return ShapesOverlap(sa, a.object_->getWorldTransform(), sb, b.object_->getWorldTransform()) ? Overlapping::Yes
+    return ShapesOverlap(sa, a.bullet_->getWorldTransform(), sb, b.bullet_->getWorldTransform()) ? Overlapping::Yes
                                                                                                  : Overlapping::No;
 }
 
@@ -209,7 +210,7 @@ void PhysicsWorld3D::TestPair(Collider& a, Collider& b) {
             break;
     }
     TouchingCallback cb;
-    world_->contactPairTest(a.object_.get(), b.object_.get(), cb);
+    world_->contactPairTest(a.bullet_.get(), b.bullet_.get(), cb);
     if (cb.touching) Touch(a, b);
 }
 
@@ -234,7 +235,7 @@ PhysicsWorld3D::~PhysicsWorld3D() {
     // must not point here any more.
     for (Member& m : colliders_) {
         if (m.inBullet) RemoveFromBullet(*m.collider);
-        m.collider->index_ = -1;
+        m.collider->worldIndex_ = -1;
         m.collider->world_ = nullptr;
     }
 }
@@ -242,21 +243,21 @@ PhysicsWorld3D::~PhysicsWorld3D() {
 // ---- membership ----
 
 void PhysicsWorld3D::AddToBullet(Collider& c) {
-    world_->addCollisionObject(c.object_.get(), GroupOf(c.builtTrigger_), MaskOf(c.builtTrigger_));
+    world_->addCollisionObject(c.bullet_.get(), GroupOf(c.builtTrigger_), MaskOf(c.builtTrigger_));
     std::unique_ptr<Body>& body = bodies_[&c.sceneObject()];
     if (!body) {
         body = std::make_unique<Body>();
         body->object = &c.sceneObject();
     }
     c.sceneObject().transform.SetFollowed(true);
-    c.leaf_ = body->tree.insert(BoundsOf(*c.object_), &c);
+    c.leaf_ = body->tree.insert(BoundsOf(*c.bullet_), &c);
     Rebalance(body->tree, body->inserts);
     Rebalance(static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0], inserts_);
     PlaceBody(*body);
 }
 
 void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
-    world_->removeCollisionObject(c.object_.get());
+    world_->removeCollisionObject(c.bullet_.get());
     auto it = bodies_.find(&c.sceneObject());
     if (it == bodies_.end() || !c.leaf_) return;
     Body& body = *it->second;
@@ -269,10 +270,10 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
 }
 
 void PhysicsWorld3D::UpdateBounds(Collider& c) {
-    world_->updateSingleAabb(c.object_.get());
+    world_->updateSingleAabb(c.bullet_.get());
     auto it = bodies_.find(&c.sceneObject());
     if (it == bodies_.end() || !c.leaf_) return;
-    btDbvtVolume bounds = BoundsOf(*c.object_);
+    btDbvtVolume bounds = BoundsOf(*c.bullet_);
     it->second->tree.update(c.leaf_, bounds);
     PlaceBody(*it->second);
 }
@@ -305,12 +306,24 @@ void PhysicsWorld3D::Add(Collider& c) {
     // switched off right after it is made never builds one.
     if (++nextId_ == 0) ++nextId_;
     c.id_ = nextId_;
-    c.index_ = static_cast<int32_t>(colliders_.size());
-    colliders_.push_back({&c, &c.transform(), c.poseVersion_, true, false, c.sceneObject().hearsTriggers(), false});
+    c.worldIndex_ = static_cast<int32_t>(colliders_.size());
+    Member m{};
+    m.collider = &c;
+    m.transform = &c.transform();
+    m.fields = reinterpret_cast<const std::byte*>(&c.center);
+    const auto bytes = static_cast<std::size_t>(static_cast<const std::byte*>(c.ShapeFieldsEnd()) - m.fields);
+    m.fieldBytes = static_cast<uint8_t>(std::min(bytes, kSeenBytes));
+    m.wide = bytes > kSeenBytes;
+    m.version = c.poseVersion_;
+    m.handle = c.handleIndex();
+    m.generation = c.handleGeneration();
+    m.fresh = true;
+    m.hears = c.sceneObject().hearsTriggers();
+    colliders_.push_back(m);
 }
 
 bool PhysicsWorld3D::InBullet(const Collider& c) const {
-    return c.inWorld() && colliders_[static_cast<std::size_t>(c.index_)].inBullet;
+    return c.inWorld() && colliders_[static_cast<std::size_t>(c.worldIndex_)].inBullet;
 }
 
 void PhysicsWorld3D::Remove(Collider& c) {
@@ -365,11 +378,11 @@ void PhysicsWorld3D::Unlink(Collider& c, uint32_t slot) {
 }
 
 void PhysicsWorld3D::Unlist(Collider& c) {
-    const auto i = static_cast<std::size_t>(c.index_);
+    const auto i = static_cast<std::size_t>(c.worldIndex_);
     colliders_[i] = colliders_.back();
-    colliders_[i].collider->index_ = c.index_;
+    colliders_[i].collider->worldIndex_ = c.worldIndex_;
     colliders_.pop_back();
-    c.index_ = -1;
+    c.worldIndex_ = -1;
 }
 
 void PhysicsWorld3D::ShapeReplaced(Collider& c) {
@@ -390,7 +403,7 @@ void PhysicsWorld3D::TakeChanged() {
         if (it == bodies_.end()) continue;
         auto mark = [this](auto& self, const btDbvtNode* n) -> void {
             if (n->isleaf()) {
-                colliders_[static_cast<std::size_t>(static_cast<Collider*>(n->data)->index_)].changed = true;
+                colliders_[static_cast<std::size_t>(static_cast<Collider*>(n->data)->worldIndex_)].changed = true;
                 return;
             }
             self(self, n->childs[0]);
@@ -407,7 +420,10 @@ void PhysicsWorld3D::SyncAll(bool step) {
         Collider* c = m.collider;
         if (!m.fresh && !m.changed) {
             // Nothing moved it: only its own fields can have changed, and only a step takes them up.
-            if (!step || (c->IsAlive() && !c->FieldsChanged())) continue;
+            if (!step) continue;
+            if (!m.wide && handles::Resolve(m.handle, m.generation) &&
+                std::memcmp(m.fields, m.seen.data(), m.fieldBytes) == 0)
+                continue;
         } else if (!step && !m.fresh && m.transform->poseVersion() == m.version) {
             continue;  // a change of hearing alone waits for the step
         }
@@ -419,6 +435,7 @@ void PhysicsWorld3D::SyncAll(bool step) {
         }
         bool filterChanged = false;
         const bool moved = c->Sync(filterChanged);
+        std::memcpy(m.seen.data(), m.fields, m.fieldBytes);
         m.version = c->poseVersion_;
         const bool hears = c->sceneObject().hearsTriggers();
         if (hears && !m.hears) filterChanged = true;  // pairs left out while nobody heard them
@@ -612,9 +629,9 @@ bool PhysicsWorld3D::Raycast(const glm::vec3& origin, const glm::vec3& direction
 bool PhysicsWorld3D::SweepSolid(const Collider& mover, const glm::vec3& from, const glm::vec3& to,
                                 CapsuleMover::Contact& hit, float& distance) {
     const float length = glm::length(to - from);
-    if (!(length > 1e-9f) || !mover.object_ || !mover.shape_->isConvex()) return false;
-    const btMatrix3x3& basis = mover.object_->getWorldTransform().getBasis();
-    SweepCallback cb(mover.object_.get(), Bt(from), Bt(to));
+    if (!(length > 1e-9f) || !mover.bullet_ || !mover.shape_->isConvex()) return false;
+    const btMatrix3x3& basis = mover.bullet_->getWorldTransform().getBasis();
+    SweepCallback cb(mover.bullet_.get(), Bt(from), Bt(to));
     world_->convexSweepTest(static_cast<const btConvexShape*>(mover.shape_.get()), btTransform(basis, Bt(from)),
                             btTransform(basis, Bt(to)), cb);
     if (!cb.hasHit()) return false;
@@ -637,7 +654,7 @@ bool PhysicsWorld3D::RaySolid(const Collider& self, const glm::vec3& from, const
 }
 
 bool PhysicsWorld3D::PenetrationOut(const Collider& mover, const glm::vec3& at, glm::vec3& pushOut) {
-    btCollisionObject* o = mover.object_.get();
+    btCollisionObject* o = mover.bullet_.get();
     if (!o) return false;
     const btTransform saved = o->getWorldTransform();
     o->setWorldTransform(btTransform(saved.getBasis(), Bt(at)));
@@ -650,13 +667,13 @@ bool PhysicsWorld3D::PenetrationOut(const Collider& mover, const glm::vec3& at, 
 }
 
 void PhysicsWorld3D::Place(Collider& c, const glm::vec3& origin) {
-    if (!c.inWorld() || !c.object_ || !Finite(origin)) return;  // not built yet: the next pass places it
-    btTransform t = c.object_->getWorldTransform();
+    if (!c.inWorld() || !c.bullet_ || !Finite(origin)) return;  // not built yet: the next pass places it
+    btTransform t = c.bullet_->getWorldTransform();
     t.setOrigin(Bt(origin));
-    c.object_->setWorldTransform(t);
+    c.bullet_->setWorldTransform(t);
     if (InBullet(c)) UpdateBounds(c);
     c.poseVersion_ = c.transform().poseVersion();
-    colliders_[static_cast<std::size_t>(c.index_)].version = c.poseVersion_;
+    colliders_[static_cast<std::size_t>(c.worldIndex_)].version = c.poseVersion_;
 }
 
 }  // namespace tide

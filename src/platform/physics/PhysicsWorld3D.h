@@ -29,6 +29,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -161,17 +163,24 @@ private:
     std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
     uint32_t inserts_ = 0;  // into the colliders' broadphase since its tree was last rebuilt
 
-    // Each collider with its transform and the pose version it was last synced at, side by side, so
-    // that a pass over unmoved colliders reads little more than this array.
+    // Each collider with its transform, the pose version it was last synced at and a copy of its fields
+    // as they were then, side by side, so that a step's pass over unmoved colliders reads this array, the
+    // handle table and the fields themselves, and nothing else.
+    static constexpr std::size_t kSeenBytes = 32;
     struct Member {
         Collider* collider;
         const Transform* transform;
+        const std::byte* fields;  // the collider's bytes from `center` to the end of its shape fields
         uint32_t version;
+        uint32_t handle, generation;  // the collider's, to see it destroyed without reading it
+        uint8_t fieldBytes;
+        bool wide;      // its fields do not fit `seen`: every step syncs it
         bool fresh;     // joined since the last step: its fields may still be changing
         bool inBullet;  // handed to Bullet: at the first pass after joining, so a collider that comes and
                         // goes between passes (a copy switched off at once) never costs Bullet anything
         bool hears;     // its object heard trigger handlers at the last pass
         bool changed;   // its object moved, or started or stopped hearing, since its last pass
+        std::array<std::byte, kSeenBytes> seen;  // `fields` at its last pass
     };
     std::vector<Member> colliders_;
     std::vector<Collider*> doomed_;

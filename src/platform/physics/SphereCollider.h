@@ -17,6 +17,7 @@ public:
 
 protected:
     glm::vec4 ShapeFields() const override { return {radius, 0, 0, 0}; }
+    const void* ShapeFieldsEnd() const override { return &radius + 1; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
 };
 
