@@ -32,7 +32,9 @@ void InventorySystem::Add(const tide::AssetRef<InventoryItemAsset>& asset) {
 void InventorySystem::Remove(const tide::AssetRef<InventoryItemAsset>& asset) {
     auto it = std::find_if(currentInventory.begin(), currentInventory.end(),
                            [&](const AssetAndItem& e) { return e.asset == asset; });
-    if (it != currentInventory.end()) currentInventory.erase(it);
+    if (it == currentInventory.end()) return;
+    currentInventory.erase(it);
+    if (!OnElementRemoved.Empty()) OnElementRemoved();
 }
 
 int InventorySystem::GetTotalFishes() const {
@@ -41,7 +43,11 @@ int InventorySystem::GetTotalFishes() const {
     return total;
 }
 
-void InventorySystem::ClearInventory() { currentInventory.clear(); }
+void InventorySystem::ClearInventory() {
+    if (currentInventory.empty()) return;
+    currentInventory.clear();
+    if (!OnElementRemoved.Empty()) OnElementRemoved();
+}
 
 TIDE_COMPONENT(InventorySystem)
 

@@ -30,6 +30,9 @@ public:
     static inline SharedInstance<InventorySystem> Instance;
     // Raised after every Add (never after Remove or ClearInventory), only when somebody listens.
     static inline tide::Signal<> OnElementAdded;
+    // Raised after a Remove or ClearInventory that took something out: the bars follow a sale or a
+    // release at once rather than at the next catch (the tail, which follows OnElementAdded, does not).
+    static inline tide::Signal<> OnElementRemoved;
 
     std::vector<AssetAndItem> currentInventory;
 

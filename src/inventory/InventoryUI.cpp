@@ -16,9 +16,16 @@ void InventoryUI::Awake() {
                          cell->name());
 }
 
-void InventoryUI::OnEnable() { InventorySystem::OnElementAdded.Add(this, &InventoryUI::UpdateUI); }
+// A sale or a release shows at once: the bar never shows fish that are no longer carried.
+void InventoryUI::OnEnable() {
+    InventorySystem::OnElementAdded.Add(this, &InventoryUI::UpdateUI);
+    InventorySystem::OnElementRemoved.Add(this, &InventoryUI::UpdateUI);
+}
 
-void InventoryUI::OnDisable() { InventorySystem::OnElementAdded.Remove(this, &InventoryUI::UpdateUI); }
+void InventoryUI::OnDisable() {
+    InventorySystem::OnElementAdded.Remove(this, &InventoryUI::UpdateUI);
+    InventorySystem::OnElementRemoved.Remove(this, &InventoryUI::UpdateUI);
+}
 
 void InventoryUI::ClearUI() {
     for (const auto& cell : items)

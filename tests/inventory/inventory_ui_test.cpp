@@ -106,11 +106,11 @@ TEST_F(InventoryUITest, EachCatchRedrawsBothBarsWithACellPerKindAndItsCount) {
     EXPECT_FLOAT_EQ(row[1]->sceneObject().GetComponent<tide::RectTransform>()->CanvasRect().min.x - left, 110);
 }
 
-TEST_F(InventoryUITest, ASaleShowsOnlyAtTheNextCatchAndAKindMarkedSpecialMovesBars) {
+TEST_F(InventoryUITest, ASaleShowsAtOnceAndAKindMarkedSpecialMovesBars) {
     inventory().Add(Kind("tuna"));
     inventory().Add(Kind("cod"));
-    inventory().Remove(Kind("tuna"));  // sold: no event
-    EXPECT_EQ(Shown("Bar"), (Cells{{"tuna", "1"}, {"cod", "1"}}));
+    inventory().Remove(Kind("tuna"));  // sold
+    EXPECT_EQ(Shown("Bar"), (Cells{{"cod", "1"}}));
 
     Kind("cod")->isSpecial = true;  // a special fish of that kind was caught
     inventory().Add(Kind("cod"));
@@ -118,9 +118,11 @@ TEST_F(InventoryUITest, ASaleShowsOnlyAtTheNextCatchAndAKindMarkedSpecialMovesBa
     EXPECT_EQ(Shown("SpecialBar"), (Cells{{"cod", "2"}}));
 
     inventory().ClearInventory();
-    EXPECT_EQ(Shown("SpecialBar"), (Cells{{"cod", "2"}})) << "clearing tells nobody either";
+    EXPECT_EQ(Shown("SpecialBar"), Cells{}) << "clearing shows at once too";
+    EXPECT_TRUE(bars().items.empty());
+    inventory().Add(Kind("tuna"));
     bars().ClearUI();
-    EXPECT_EQ(Shown("SpecialBar"), Cells{});
+    EXPECT_EQ(Shown("Bar"), Cells{});
     EXPECT_TRUE(bars().items.empty());
 }
 
