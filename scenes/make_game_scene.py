@@ -1249,7 +1249,18 @@ def dress_cameras():
                                       "smoothTime": 0.3})
 
 
+THUMB_ZONE = 0.45     # the lower share of the screen where the joystick shows: under the character, not on it
 HUD_PILL = "#12305a"  # the counters' badge: solid, so the numbers read over sky, sea and depths
+
+
+HUD_RIM = [0.8, 0.92, 1.0, 0.3]   # a pale edge: the navy badges stand out from the deep's dark water too
+
+
+def rim(o):
+    """A pale edge round a badge or button, drawn over its fill and under what it holds."""
+    o.setdefault("children", []).insert(0, obj("Rim", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                                                       {"type": "Image", "sprite": "ring", "color": HUD_RIM,
+                                                        "raycastTarget": False}]))
 
 
 def dress_hud():
@@ -1257,6 +1268,7 @@ def dress_hud():
         pill = find(hud, name)
         image = components_of(pill, "Image")[0]
         image["color"] = HUD_PILL
+        rim(pill)
         find(pill, "Icon")["components"][1].update({"sprite": sprite, "color": color})
         r = pill["components"][0]
         # A soft shadow a little below the badge: a sibling drawn before it.
@@ -1266,7 +1278,7 @@ def dress_hud():
             {"type": "Image", "color": [0, 0.03, 0.1, 0.35], "cornerRadius": r["sizeDelta"][1] / 2 + 4,
              "raycastTarget": False}]))
     # The joystick: smaller and translucent, and never half off the screen.
-    components_of(find(hud, "Joystick"), "JoystickControler")[0]["keepOnScreen"] = True
+    components_of(find(hud, "Joystick"), "JoystickControler")[0].update({"keepOnScreen": True, "thumbZone": THUMB_ZONE})
     ring = find(hud, "Joystick/Ring")
     ring["components"][0]["sizeDelta"] = [300, 300]
     components_of(ring, "Image")[0]["color"] = [1, 1, 1, 0.4]
@@ -1705,12 +1717,23 @@ def settings_panel():
 settings_panel()
 
 
+def dress_gear():
+    # The settings button in the counters' navy, so it reads over the sky as well as the deep.
+    gear = find(hud, "Gear")
+    components_of(gear, "Image")[0]["color"] = HUD_PILL
+    rim(gear)
+
+
+dress_gear()
+
+
 def first_time_guide():
     # Above the game, below the panels: the hand that shows the drag, and the line that says it.
     hud_children = scene_object("/Hud")["children"]
     below = next((i for i, o in enumerate(hud_children) if o["name"] in ("Gear", "Settings", "Paused")), len(hud_children))
     hud_children.insert(below, obj("Guide", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], [
-        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 330], [940, 130]),
+        # Above the character's head on the raft, below the counters and the settings button.
+        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 444], [900, 130]),
                      {"type": "Image", "color": [0, 0, 0, 0.45], "cornerRadius": 65, "raycastTarget": False}], [
             obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
                          {"type": "Label", "text": "", "fontSize": 58, "bold": True, "color": "#ffffff"}]),

@@ -106,6 +106,7 @@ void JoystickControler::ResetJoystick() {
     Rect(joystickBAckground, "joystickBAckground").anchoredPosition = {0.0f, 0.0f};
     joystickBAckground->sceneObject().SetActive(false);
     drag = false;
+    ringShift_ = {0.0f, 0.0f};
 }
 
 void JoystickControler::Update() {
@@ -134,28 +135,35 @@ void JoystickControler::Update() {
     if (held) {
         if (!drag) {
             tide::RectTransform& ring = Rect(joystickBAckground, "joystickBAckground");
-            parentPosition = ring.ScreenPointToLocal(keepOnScreen ? KeptOnScreen(ring, pointer) : pointer);
+            const glm::vec2 placed = PlaceRing(ring, pointer);
+            ringShift_ = placed - pointer;
+            parentPosition = ring.ScreenPointToLocal(placed);
             ring.anchoredPosition = parentPosition;
             joystickBAckground->sceneObject().SetActive(true);
             drag = true;
         }
-        Follow(pointer, true, false);
+        Follow(pointer + ringShift_, true, false);
     } else if (drag) {
-        Follow(pointer, true, false);
+        Follow(pointer + ringShift_, true, false);
     }
     if (tap) Release();
 }
 
-glm::vec2 JoystickControler::KeptOnScreen(const tide::RectTransform& ring, glm::vec2 pointer) const {
+glm::vec2 JoystickControler::PlaceRing(const tide::RectTransform& ring, glm::vec2 pointer) const {
+    const bool zoned = thumbZone > 0 && thumbZone < 1;
+    if (!keepOnScreen && !zoned) return pointer;
     const tide::Transform* parent = ring.transform().parent();
     const auto* area = parent ? parent->sceneObject().GetComponent<tide::RectTransform>() : nullptr;
     if (!area) return pointer;
     const tide::UiRect bounds = area->ScreenRect(), own = ring.ScreenRect();
     const glm::vec2 half = (own.max - own.min) * 0.5f;
-    for (int axis = 0; axis < 2; ++axis) {
-        const float lo = bounds.min[axis] + half[axis], hi = bounds.max[axis] - half[axis];
-        if (lo <= hi) pointer[axis] = std::clamp(pointer[axis], lo, hi);
-    }
+    // Screen y runs down: the zone is the lower part of the area, its top this far down.
+    if (zoned) pointer.y = std::max(pointer.y, bounds.max.y - (bounds.max.y - bounds.min.y) * thumbZone + half.y);
+    if (keepOnScreen)
+        for (int axis = 0; axis < 2; ++axis) {
+            const float lo = bounds.min[axis] + half[axis], hi = bounds.max[axis] - half[axis];
+            if (lo <= hi) pointer[axis] = std::clamp(pointer[axis], lo, hi);
+        }
     return pointer;
 }
 
@@ -169,7 +177,7 @@ void JoystickControler::Release() {
     Announce(false);  // the zero direction
 }
 
-void JoystickControler::OnDrag(const tide::PointerEvent& e) { Follow(e.position, false, false); }
+void JoystickControler::OnDrag(const tide::PointerEvent& e) { Follow(e.position + ringShift_, false, false); }
 
 void JoystickControler::OnPointerUp(const tide::PointerEvent&) { ResetJoystick(); }
 

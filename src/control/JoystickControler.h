@@ -18,7 +18,10 @@
 // SequenceStarted() and SequenceEnded() no press drives anything at all.
 //
 // With keepOnScreen set, a press near an edge puts the ring as far under the finger as it fits inside
-// the screen (the touch area), rather than half off it.
+// the screen (the touch area), rather than half off it. With a thumbZone (the share of the touch area's
+// height, from its bottom, where the ring may show; 0: anywhere), a press above the zone puts the ring
+// at the zone's top, straight below the finger. Wherever the ring goes, the knob steers by the finger's
+// way from where it pressed: a press that does not move walks nowhere, a drag walks the drag's way.
 //
 // Drags and the release of a press that began on the joystick's own UI object also move the knob and
 // reset it, silently and whether or not `isEnabled` is set. The component must not sit on the ring or
@@ -54,6 +57,7 @@ public:
     bool drag = false;
     bool isEnabled = false;
     bool keepOnScreen = false;
+    float thumbZone = 0;
 
     void Awake() override;
     void OnEnable() override;
@@ -86,6 +90,7 @@ public:
         b.Field("drag", &JoystickControler::drag);
         b.Field("isEnabled", &JoystickControler::isEnabled);
         b.Field("keepOnScreen", &JoystickControler::keepOnScreen);
+        b.Field("thumbZone", &JoystickControler::thumbZone);
         b.Method("ResetJoystick", &JoystickControler::ResetJoystick);
     }
 
@@ -96,9 +101,9 @@ private:
     void Release();
     tide::RectTransform& Rect(const tide::Ref<tide::Image>& image, const char* field) const;
     bool RadiusUsable();
-    // Where the ring goes for a press at `pointer`: under it, moved in just far enough that the whole
-    // ring stays inside the touch area (the screen), so it never sits half off an edge.
-    glm::vec2 KeptOnScreen(const tide::RectTransform& ring, glm::vec2 pointer) const;
+    // Where the ring goes for a press at `pointer`: under it, moved down into the thumb's zone and in
+    // from the edges as far as asked, so it never sits half off an edge.
+    glm::vec2 PlaceRing(const tide::RectTransform& ring, glm::vec2 pointer) const;
     // The new press began on a UI element that is not the joystick's own.
     bool PressTakenByOtherUi() const;
 
@@ -109,6 +114,7 @@ private:
     bool ignoringPress_ = false;
     bool waitingForLift_ = false;
     int sequences_ = 0;
+    glm::vec2 ringShift_{0.0f};  // from the press to where the ring went, in screen pixels
     static inline std::vector<JoystickControler*> live_;
 };
 

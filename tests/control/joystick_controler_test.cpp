@@ -212,7 +212,35 @@ TEST_F(JoystickTest, KeptOnScreenAPressNearACornerPutsTheWholeRingOnScreen) {
     EXPECT_NEAR(r.min.x, 0, 0.5f);
     EXPECT_NEAR(r.max.y, 1920, 0.5f);
     EXPECT_NEAR(r.max.x - r.min.x, 600, 0.5f);
-    EXPECT_LT(Take().back().direction.x, 0) << "the knob still points toward the finger";
+    Frames(20);
+    ExpectNear(Take().back().direction, {0, 0}, "a press that does not move walks nowhere, once the knob settles");
+    input.PointerMove({20 + 150, 1900});
+    Frames(20);
+    ExpectNear(Take().back().direction, {0.5f, 0}, "a drag walks its own way, from where the finger pressed");
+}
+
+TEST_F(JoystickTest, InTheThumbsZoneTheRingShowsUnderThePressAndAboveItAtTheZonesTop) {
+    Load();
+    stick->thumbZone = 0.4f;  // the lowest 768 pixels; the ring's centre at least 300 below their top
+    struct Case {
+        float pressY, ringY;
+    };
+    for (const Case c : {Case{1700, 1700}, Case{1452, 1452}, Case{1300, 1452}, Case{100, 1452}}) {
+        input.PointerDown({700, c.pressY});
+        Frames(1);
+        const tide::UiRect r = ring->GetComponent<tide::RectTransform>()->ScreenRect();
+        EXPECT_NEAR((r.min.y + r.max.y) / 2, c.ringY, 0.5f) << "a press at " << c.pressY;
+        EXPECT_NEAR((r.min.x + r.max.x) / 2, 700, 0.5f) << "straight below the finger";
+        Frames(20);
+        ExpectNear(Take().back().direction, {0, 0}, "the press alone walks nowhere");
+        // A drag up and to the left steers that way, wherever the ring went.
+        input.PointerMove({700 - 240, c.pressY - 180});
+        Frames(20);
+        ExpectNear(Take().back().direction, {-0.8f, 0.6f}, "the drag's way");
+        input.PointerUp({700 - 240, c.pressY - 180});
+        Frames(1);
+        Take();
+    }
 }
 
 TEST_F(JoystickTest, ATapInsideOneFrameEndsOnTheZero) {
