@@ -1214,10 +1214,10 @@ def dress_models():
 # The chest's rides on its heap of gold, which flies to the player with the rest of the pile (every
 # object of the pile is paid for, so the label adds none).
 STATION_LABELS = [
-    ("Part1/SellTrigger", "SELL", "#2f9e4a", 2.7),
-    ("Part2/UpgradeTrigger", "UPGRADES", "#2f6fc6", 2.25),
-    ("Part3/AquariumTrigger", "AQUARIUM", "#1f9fb4", 2.25),
-    ("Part1/CoinPile/Heap", "COINS", "#d99a00", 0.8),
+    ("Part1/SellTrigger", "SELL", "#2f9e4a", 2.5),
+    ("Part2/UpgradeTrigger", "UPGRADES", "#2f6fc6", 1.95),
+    ("Part3/AquariumTrigger", "AQUARIUM", "#1f9fb4", 1.95),
+    ("Part1/CoinPile/Heap", "COINS", "#d99a00", 0.6),
 ]
 LABEL_HEIGHT = 0.36   # world units a line: about 30 pixels at 540 x 960 from the raft camera
 LABEL_REACH = 20      # the raft camera is 14 away; from under water the labels do not show
