@@ -3,43 +3,16 @@
 // the first fish and back up, and the raft's new stage must still be there after a reload.
 // Usage: node browser_test.mjs SITE_DIR OUT_DIR   (RAFT_CHROMIUM names another browser binary)
 
-import { createServer } from 'node:http';
-import { readFile, mkdir } from 'node:fs/promises';
-import { execFileSync } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { gameStarted, openPage } from './page.mjs';
 
 const [site, out] = process.argv.slice(2);
 if (!site || !out) {
   console.error('usage: node browser_test.mjs SITE_DIR OUT_DIR');
   process.exit(2);
 }
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-// Only the site's own files, by name: nothing outside the folder can be asked for.
-const server = createServer(async (request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
-  if (!/^\/[\w.-]+$/.test(name)) return response.writeHead(404).end();
-  try {
-    const body = await readFile(path.join(site, name));
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' }).end(body);
-  } catch {
-    response.writeHead(404).end();
-  }
-});
 await mkdir(out, { recursive: true });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-function findChromium() {
-  if (process.env.RAFT_CHROMIUM) return process.env.RAFT_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {}
-  }
-  throw new Error('no chromium on PATH (set RAFT_CHROMIUM)');
-}
 
 const failures = [];
 function check(ok, what) {
@@ -47,16 +20,8 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
-// The sandbox cannot start as root; everyone else keeps it.
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  chromiumSandbox: process.getuid?.() !== 0,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-});
 const width = 360, height = 640;
-const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
-const page = await context.newPage();
+const { page, context, url, close } = await openPage(site, { width, height });
 // The engine's log comes as console errors, each line led by its level.
 const errors = [], log = [];
 page.on('pageerror', (error) => errors.push(error.message));
@@ -77,10 +42,7 @@ async function waitFor(what, test, seconds) {
   }
   return false;
 }
-async function started() {
-  await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
-  return waitFor('the scene', async () => !(await get('/Player.position')).error, 20);
-}
+const started = () => gameStarted(page).catch(() => false);
 const finger = (type, x, y) =>
   touch.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
 
@@ -163,8 +125,7 @@ try {
 } catch (error) {
   check(false, `the test ran through (${error.message})`);
 } finally {
-  await browser.close();
-  server.close();
+  await close();
 }
 console.log(failures.length ? `browser test: ${failures.length} failed` : 'browser test: all passed');
 process.exit(failures.length ? 1 : 0);
