@@ -1103,8 +1103,8 @@ void GlRenderer::AddWorldLabels() {
     for (const WorldLabel* l : worldLabels_) {
         if (l->text.empty() || !Shown(*l)) continue;
         const glm::vec4 clip = viewProj_ * glm::vec4(l->anchor(), 1);
-        if (clip.w > 0.01f && l->Opacity(glm::distance(viewEye_, l->anchor())) > 0)
-            placedLabels_.push_back({clip.w, l});
+        const float opacity = l->Opacity(glm::distance(viewEye_, l->anchor()));
+        if (clip.w > 0.01f && opacity > 0) placedLabels_.push_back({clip.w, opacity, l});
     }
     // The far ones first, so a near label covers them. Few labels: an insertion sort allocates nothing.
     for (std::size_t i = 1; i < placedLabels_.size(); ++i)
@@ -1123,12 +1123,10 @@ void GlRenderer::AddWorldLabels() {
         const std::vector<TextLine>& lines = LaidOut(l.text, l.bold, pixels, false, 0);
         float width = 0;
         for (const TextLine& line : lines) width = std::max(width, line.width);
-        const float halfW = width * 0.5f + pixels * 0.45f, halfH = pixels * (0.5f * static_cast<float>(lines.size()) + 0.12f);
-        const glm::vec4 fade{1, 1, 1, l.Opacity(glm::distance(viewEye_, at))};
-        AddRect(centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH, l.background.ToVec4() * fade,
-                halfH);
-        AddText(l.text, l.bold, pixels, false, {centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH},
-                {0.5f, 0.5f}, l.color.ToVec4() * fade);
+        const glm::vec2 half{width * 0.5f + pixels * 0.45f, pixels * (0.5f * static_cast<float>(lines.size()) + 0.12f)};
+        const glm::vec4 box{centre - half, centre + half}, fade{1, 1, 1, placed.opacity};
+        AddRect(box.x, box.y, box.z, box.w, l.background.ToVec4() * fade, half.y);
+        AddText(l.text, l.bold, pixels, false, box, {0.5f, 0.5f}, l.color.ToVec4() * fade);
     }
 }
 

@@ -206,6 +206,7 @@ private:
     std::vector<const class WorldLabel*> worldLabels_;
     struct PlacedLabel {
         float depth;
+        float opacity;
         const class WorldLabel* label;
     };
     std::vector<PlacedLabel> placedLabels_;
