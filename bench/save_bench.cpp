@@ -4,13 +4,15 @@
 //
 //   game_bench [--benchmark_filter=Save]   reports main_us (wall), main_cpu_us (the main thread's own CPU
 //                                          time), copy_us, ratio and cpu_ratio (goal at most 2 for the wall
-//                                          ratio) and convert_us
+//                                          ratio) and convert_us; then the 200-rock wall ratio beside its
+//                                          goal, exiting nonzero on a miss
 
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +33,8 @@ namespace {
 
 using Framework = SaveManager::SaveManager<SaveManager::SaveData>;
 using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 2.0;
+double g_rocksRatio = -1;  // the 200-rock wall ratio, once measured
 
 struct Game {
     tide::SimFileSystem disk;
@@ -111,6 +115,7 @@ void SaveMainThread(benchmark::State& state) {
     state.counters["main_us"] = m;
     state.counters["copy_us"] = c;
     state.counters["ratio"] = m / c;
+    if (state.range(0) == 200) g_rocksRatio = m / c;
     state.counters["main_cpu_us"] = Median(mainCpuUs);
     state.counters["cpu_ratio"] = Median(mainCpuUs) / c;
     state.counters["convert_us"] = Median(convertUs);
@@ -121,4 +126,14 @@ BENCHMARK(SaveMainThread)->Arg(0)->Arg(200)->Iterations(300)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_rocksRatio < 0) return 0;  // filtered out
+    const bool ok = g_rocksRatio <= kGoal;
+    std::printf("one save's main thread against a deep copy, 200 rocks: %.2fx wall (goal %.1fx)%s\n", g_rocksRatio,
+                kGoal, ok ? "" : "  OVER GOAL");
+    return ok ? 0 : 1;
+}

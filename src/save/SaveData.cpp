@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/storage/UntrustedJson.h"
@@ -9,6 +10,11 @@
 namespace SaveManager {
 
 using nlohmann::ordered_json;
+
+uint64_t SaveData::NextSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
 
 SavedEntityData* SaveData::Find(std::string_view id) {
     auto it = index_.find(std::string(id));

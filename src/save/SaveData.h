@@ -4,6 +4,7 @@
 //
 //   {"entities":{"<id>":{"data":{"money":120,"lvlOfUnlock":1}}, ...}}   (compact, no indentation)
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,8 +21,14 @@ public:
     // In the order ids were first added. Add records through Add, which keeps the index.
     std::vector<std::pair<std::string, std::unique_ptr<SavedEntityData>>> entities;
 
+    SaveData() = default;
+    SaveData(const SaveData&) = delete;
+    SaveData& operator=(const SaveData&) = delete;
+
     SavedEntityData* Find(std::string_view id);
     SavedEntityData& Add(const std::string& id);
+    // Unique to this document in the process, so that a record found in it can be remembered.
+    uint64_t serial() const { return serial_; }
 
 private:
     // Every save looks up each entity's record; with hundreds of rocks a scan would dominate.
@@ -29,6 +36,8 @@ private:
     // Members this version does not know, at the top and beside a record's "data": written back as read.
     nlohmann::ordered_json extra_ = nlohmann::ordered_json::object();
     std::unordered_map<std::string, nlohmann::ordered_json> recordExtra_;
+    uint64_t serial_ = NextSerial();
+    static uint64_t NextSerial();
 
 public:
 

@@ -22,18 +22,29 @@ void SaveImplementation::OnDestroy() {
 void SaveImplementation::OnInit() {
     entities.clear();
     for (SavedEntityImplementation* e : scene().FindAll<SavedEntityImplementation>(true)) entities.emplace_back(e);
+    found_.assign(entities.size(), Found{});
+}
+
+SavedEntityData* SaveImplementation::RecordOf(std::size_t i, const SavedEntityImplementation& e, SaveData& document) {
+    if (i >= found_.size()) found_.resize(entities.size());
+    Found& f = found_[i];
+    if (f.document == document.serial() && f.id == e.Id()) return f.record;
+    SavedEntityData* record = document.Find(e.Id());
+    if (record) f = {document.serial(), e.Id(), record};
+    return record;
 }
 
 void SaveImplementation::OnFixData(SaveData& document) {
-    for (const auto& ref : entities)
-        if (SavedEntityImplementation* e = ref.get(); e && !e->Ignore() && !document.Find(e->Id())) document.Add(e->Id());
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        if (SavedEntityImplementation* e = entities[i].get(); e && !e->Ignore() && !RecordOf(i, *e, document))
+            found_[i] = {document.serial(), e->Id(), &document.Add(e->Id())};
 }
 
 void SaveImplementation::OnLoadData(SaveData& document) {
-    for (const auto& ref : entities) {
-        SavedEntityImplementation* e = ref.get();
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        SavedEntityImplementation* e = entities[i].get();
         if (!e || e->Ignore()) continue;
-        if (SavedEntityData* record = document.Find(e->Id())) {
+        if (SavedEntityData* record = RecordOf(i, *e, document)) {
             e->isDirty = false;
             e->SetSaveState(*record);
         }
@@ -41,10 +52,10 @@ void SaveImplementation::OnLoadData(SaveData& document) {
 }
 
 void SaveImplementation::OnSaveData(SaveData& document) {
-    for (const auto& ref : entities) {
-        SavedEntityImplementation* e = ref.get();
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        SavedEntityImplementation* e = entities[i].get();
         if (!e || e->Ignore() || !e->isDirty) continue;
-        if (SavedEntityData* record = document.Find(e->Id())) {
+        if (SavedEntityData* record = RecordOf(i, *e, document)) {
             e->isDirty = false;
             e->GetSaveState(*record);
         }

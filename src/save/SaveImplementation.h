@@ -44,6 +44,18 @@ public:
         b.Field("autoLoad", &SaveImplementation::autoLoad);
         b.Field("autoSave", &SaveImplementation::autoSave);
     }
+
+private:
+    // Where each entity's record was last found, by document and id: every save looks each entity up
+    // twice (the fix-up, then the writes), and with hundreds of rocks the hashing was most of the
+    // save's time on the main thread.
+    struct Found {
+        uint64_t document = 0;
+        std::string id;
+        SavedEntityData* record = nullptr;
+    };
+    std::vector<Found> found_;
+    SavedEntityData* RecordOf(std::size_t i, const SavedEntityImplementation& e, SaveData& document);
 };
 
 }  // namespace SaveManager

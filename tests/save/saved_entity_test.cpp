@@ -27,6 +27,24 @@ TEST(SavedEntityTest, FirstSaveWritesOneRecordPerEntityAndARestartReadsThemBack)
     EXPECT_EQ(keepers[1]->value, 3);
 }
 
+// Records found in one document are remembered between saves; a reload replaces the document, and
+// later saves find their records in the new one.
+TEST(SavedEntityTest, SavesAfterAReloadWriteTheReloadedDocument) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    auto keepers = run.Build({"player", "raft"});
+    run.driver.RunFrames(1);
+    keepers[0]->Set(1);
+    run.SettleSaves();
+    run.settings->SetString("save_data", R"({"entities":{"raft":{"data":{"value":5}}}})");
+    SaveManager::SaveImplementation::Instance->LoadData();
+    EXPECT_EQ(keepers[1]->value, 5);
+    keepers[0]->Set(2);
+    keepers[1]->Set(6);
+    run.SettleSaves();
+    EXPECT_EQ(run.Stored(), R"({"entities":{"raft":{"data":{"value":6}},"player":{"data":{"value":2}}}})");
+}
+
 TEST(SavedEntityTest, AChangeJustBeforeQuitIsWrittenOnQuit) {
     tide::SimFileSystem disk;
     {
