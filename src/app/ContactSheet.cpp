@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace raft::app {
 
@@ -13,17 +15,24 @@ void ContactSheet::Add(const tide::RgbaImage& picture) {
         picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
         return;
     tile.pixels.resize(static_cast<std::size_t>(tile.width) * static_cast<std::size_t>(tile.height) * 4);
+    // Row by row into per-channel sums: a screenshot is shrunk while the run waits.
     const int n = shrink_ * shrink_;
-    for (int y = 0; y < tile.height; ++y)
-        for (int x = 0; x < tile.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < shrink_; ++dy)
-                    for (int dx = 0; dx < shrink_; ++dx)
-                        sum += picture.pixels[(static_cast<std::size_t>(y * shrink_ + dy) * picture.width +
-                                               static_cast<std::size_t>(x * shrink_ + dx)) * 4 + c];
-                tile.pixels[(static_cast<std::size_t>(y) * tile.width + x) * 4 + c] = static_cast<std::uint8_t>(sum / n);
-            }
+    const std::size_t tileRow = static_cast<std::size_t>(tile.width) * 4;
+    std::vector<int> sums(tileRow);
+    for (int y = 0; y < tile.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < shrink_; ++dy) {
+            const std::uint8_t* row =
+                picture.pixels.data() + static_cast<std::size_t>(y * shrink_ + dy) * static_cast<std::size_t>(picture.width) * 4;
+            for (std::size_t x = 0; x < static_cast<std::size_t>(tile.width); ++x)
+                for (int dx = 0; dx < shrink_; ++dx) {
+                    const std::uint8_t* p = row + (x * static_cast<std::size_t>(shrink_) + static_cast<std::size_t>(dx)) * 4;
+                    for (int c = 0; c < 4; ++c) sums[x * 4 + static_cast<std::size_t>(c)] += p[c];
+                }
+        }
+        std::uint8_t* out = tile.pixels.data() + static_cast<std::size_t>(y) * tileRow;
+        for (std::size_t i = 0; i < tileRow; ++i) out[i] = static_cast<std::uint8_t>(sums[i] / n);
+    }
     tiles_.push_back(std::move(tile));
 }
 

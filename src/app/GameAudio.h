@@ -5,24 +5,33 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/services/Audio.h"
 #include "platform/services/SdlAudio.h"
+#include "platform/services/Synth.h"
 
 namespace raft::app {
 
 class GameAudio {
 public:
     // A sounds file with problems logs them and plays what it could read; a device that cannot be
-    // opened logs a warning and the game plays on silent.
-    GameAudio(const std::string& soundsFile, bool openDevice, bool logSounds);
+    // opened logs a warning and the game plays on silent. `inBackground` renders the sounds on a thread
+    // of their own, while the window and the renderer start; they are there once Ready returns.
+    GameAudio(const std::string& soundsFile, bool openDevice, bool logSounds, bool inBackground = false);
     ~GameAudio();
     GameAudio(const GameAudio&) = delete;
     GameAudio& operator=(const GameAudio&) = delete;
 
+    // Waits for the sounds (at once when they were rendered in the constructor).
+    void Ready();
     tide::Audio& audio() { return audio_; }
 
 private:
+    void Take(tide::SoundsFile& sounds);
+
+    std::thread rendering_;
+    tide::SoundsFile rendered_;
     tide::SoundBank bank_;
     std::unique_ptr<tide::SdlAudio> device_;
     tide::NullAudio silence_;

@@ -279,6 +279,10 @@ int main(int argc, char** argv) {
     tide::Engine engine;
     tide::SettingsSystem settingsSystem(engine, settings);
 
+    // Audio: SDL's device in the window; headless runs are silent. --sound-log logs every sound. The
+    // sounds render while the window and the renderer start.
+    raft::app::GameAudio audio(RAFT_GAME_SOUNDS, !options.headless, options.soundLog, true);
+
     // The screen: one size for every mode, set before anything reads it. A window may give more
     // pixels than points; it then sets the size it really draws at. Plain headless runs never touch GL.
     engine.SetScreenSize({options.width, options.height});
@@ -328,13 +332,11 @@ int main(int argc, char** argv) {
     analytics.echo = options.analyticsLog;
     analytics.Install();
 
-    // Audio: SDL's device in the window; headless runs are silent. --sound-log logs every sound.
-    raft::app::GameAudio audio(RAFT_GAME_SOUNDS, !options.headless, options.soundLog);
-
 #ifdef RAFT_WEB_PAGE
     raft::app::WebPage page(engine);
 #endif
     int code = 2;
+    audio.Ready();
     if (LoadScene(options, engine)) {
         if (options.headless)
             code = RunHeadless(options, script, engine, scripted, display.get());

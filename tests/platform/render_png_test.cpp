@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/render/RgbaImage.h"
 
@@ -10,27 +11,31 @@ namespace tide {
 namespace {
 
 TEST(PngTest, DecodesToTheExactPixelsWrittenAlphaIncluded) {
-    RgbaImage image{37, 23, {}};  // odd sizes: rows that are not a multiple of any filter width
-    image.pixels.resize(37 * 23 * 4);
-    unsigned seed = 7;
-    for (auto& p : image.pixels) {
-        seed = seed * 1103515245u + 12345u;
-        p = static_cast<std::uint8_t>(seed >> 16);
-    }
-    const std::vector<std::uint8_t> png = EncodePng(image);
-    ASSERT_FALSE(png.empty());
-    RgbaImage back;
-    ASSERT_EQ(DecodePng(png.data(), png.size(), back), "");
-    EXPECT_EQ(back.width, 37);
-    EXPECT_EQ(back.height, 23);
-    EXPECT_EQ(back.pixels, image.pixels);
+    // Odd sizes: rows that are not a multiple of any filter width; the tall one is written in strips on
+    // several threads, and its noise fills more than one data chunk.
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{301, 1031}}) {
+        RgbaImage image{w, h, {}};
+        image.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+        unsigned seed = 7;
+        for (auto& p : image.pixels) {
+            seed = seed * 1103515245u + 12345u;
+            p = static_cast<std::uint8_t>(seed >> 16);
+        }
+        const std::vector<std::uint8_t> png = EncodePng(image);
+        ASSERT_FALSE(png.empty());
+        RgbaImage back;
+        ASSERT_EQ(DecodePng(png.data(), png.size(), back), "");
+        EXPECT_EQ(back.width, w);
+        EXPECT_EQ(back.height, h);
+        EXPECT_EQ(back.pixels, image.pixels) << w << " x " << h;
 
-    const auto file = std::filesystem::temp_directory_path() / "tide_png_test.png";
-    ASSERT_EQ(WritePng(file.string(), image), "");
-    RgbaImage fromFile;
-    EXPECT_EQ(ReadPng(file.string(), fromFile), "");
-    EXPECT_EQ(fromFile.pixels, image.pixels);
-    std::filesystem::remove(file);
+        const auto file = std::filesystem::temp_directory_path() / "tide_png_test.png";
+        ASSERT_EQ(WritePng(file.string(), image), "");
+        RgbaImage fromFile;
+        EXPECT_EQ(ReadPng(file.string(), fromFile), "");
+        EXPECT_EQ(fromFile.pixels, image.pixels);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(PngTest, AnImageWhosePixelsDoNotMatchItsSizeGivesNoBytes) {

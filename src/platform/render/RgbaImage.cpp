@@ -1,10 +1,15 @@
 #include "platform/render/RgbaImage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include <png.h>
+#include <zlib.h>
+
+#include "platform/runtime/Threading.h"
 
 namespace tide {
 
@@ -17,46 +22,101 @@ RgbaImage::Pixel RgbaImage::At(int x, int y) const {
 
 namespace {
 
-void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
-    auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    bytes->insert(bytes->end(), data, data + size);
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    Put32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    Put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
+}
+
+// Rows [y0, y1) with the Sub filter, as raw deflate blocks: the last strip ends the stream, the others
+// end on a byte boundary (a sync flush) so that the strips join into one stream.
+struct Strip {
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 0;
+    uLong length = 0;  // filtered bytes
+    bool ok = false;
+};
+
+Strip DeflateRows(const RgbaImage& image, int y0, int y1, bool last) {
+    Strip strip;
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return strip;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    strip.length = static_cast<uLong>((stride + 1) * static_cast<std::size_t>(y1 - y0));
+    strip.deflated.resize(deflateBound(&z, strip.length) + 64);
+    z.next_out = strip.deflated.data();
+    z.avail_out = static_cast<uInt>(strip.deflated.size());
+    strip.adler = adler32(0, nullptr, 0);
+    std::vector<std::uint8_t> row(stride + 1);
+    bool ok = true;
+    for (int y = y0; y < y1 && ok; ++y) {
+        const std::uint8_t* p = image.pixels.data() + static_cast<std::size_t>(y) * stride;
+        row[0] = 1;  // Sub
+        for (std::size_t i = 0; i < 4; ++i) row[1 + i] = p[i];
+        for (std::size_t i = 4; i < stride; ++i) row[1 + i] = static_cast<std::uint8_t>(p[i] - p[i - 4]);
+        strip.adler = adler32(strip.adler, row.data(), static_cast<uInt>(row.size()));
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+    }
+    if (ok) ok = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH) == (last ? Z_STREAM_END : Z_OK) && z.avail_out > 0;
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+    strip.ok = ok;
+    return strip;
 }
 
 }  // namespace
 
-// zlib's fastest level with the Sub filter: screenshots and recordings are written while the game
-// waits, and the pixels come out exactly the same at any level.
+// zlib's fastest level with the Sub filter, a large picture's rows deflated in strips on several
+// threads and joined into one stream: screenshots and recordings are written while the game waits.
+// The pixels come out exactly the same at any level.
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
     std::vector<std::uint8_t> out;
-    if (image.width <= 0 || image.height <= 0 ||
+    if (image.width <= 0 || image.height <= 0 || image.width > (1 << 24) ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         return out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return out;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return out;
+    constexpr int kRowsPerStrip = 128;
+    int strips = 1;
+    if (kDefaultThreading == Threading::Background)
+        strips = std::clamp(image.height / kRowsPerStrip, 1,
+                            std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+    std::vector<Strip> parts(static_cast<std::size_t>(strips));
+    auto rows = [&](int i) { return static_cast<int>(static_cast<long long>(image.height) * i / strips); };
+    {
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < strips; ++i)
+            helpers.emplace_back([&, i] { parts[static_cast<std::size_t>(i)] = DeflateRows(image, rows(i), rows(i + 1), i == strips - 1); });
+        parts[0] = DeflateRows(image, 0, rows(1), strips == 1);
+        for (std::thread& t : helpers) t.join();
     }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = const_cast<png_bytep>(image.pixels.data() + y * stride);
-    // libpng reports errors by longjmp; nothing with a destructor is created past this point.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
-        return out;
+    std::vector<std::uint8_t> idat = {0x78, 0x01};  // zlib: deflate, 32K window, no dictionary
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Strip& part : parts) {
+        if (!part.ok) return {};
+        idat.insert(idat.end(), part.deflated.begin(), part.deflated.end());
+        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
     }
-    png_set_write_fn(png, &out, AppendPngBytes, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    Put32(idat, static_cast<std::uint32_t>(adler));
+
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.assign(kSignature, kSignature + 8);
+    std::vector<std::uint8_t> header;
+    Put32(header, static_cast<std::uint32_t>(image.width));
+    Put32(header, static_cast<std::uint32_t>(image.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    PutChunk(out, "IHDR", header.data(), header.size());
+    // Chunks of at most 1 MiB, as readers expect.
+    constexpr std::size_t kChunk = 1 << 20;
+    for (std::size_t at = 0; at < idat.size(); at += kChunk)
+        PutChunk(out, "IDAT", idat.data() + at, std::min(kChunk, idat.size() - at));
+    PutChunk(out, "IEND", nullptr, 0);
     return out;
 }
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -32,7 +32,15 @@ bool ReadFile(const std::string& file, std::vector<unsigned char>& out, std::str
         error = "cannot read the font " + file + ": " + std::strerror(errno) + " (Debian's fonts-dejavu-core has it)";
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), {});
+    // Whole, in one read: byte by byte through a stream iterator took longer than the baking.
+    in.seekg(0, std::ios::end);
+    out.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0, std::ios::beg);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!in) {
+        error = "cannot read the font " + file + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/Threading.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -410,21 +411,35 @@ GlRenderer::GlRenderer(Engine& engine) : EngineSystem(SystemPlace::Renderer), en
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, halfW)));
     glBindVertexArray(0);
 
-    std::string error;
-    if (font_.Load(std::string(TIDE_FONT_DIR) + "/DejaVuSans.ttf", std::string(TIDE_FONT_DIR) + "/DejaVuSans-Bold.ttf",
-                   error)) {
-        glGenTextures(1, &fontTexture_);
-        glBindTexture(GL_TEXTURE_2D, fontTexture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font_.atlas().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        Log::Error("renderer: {}; labels will not be drawn", error);
+    // The fonts bake on a thread of their own while the scene loads; the first text waits for them.
+    const auto launch = kDefaultThreading == Threading::Background ? std::launch::async : std::launch::deferred;
+    fontBaking_ = std::async(launch, [] {
+        FontBake bake;
+        bake.ok = bake.atlas.Load(std::string(TIDE_FONT_DIR) + "/DejaVuSans.ttf",
+                                  std::string(TIDE_FONT_DIR) + "/DejaVuSans-Bold.ttf", bake.error);
+        return bake;
+    });
+}
+
+FontAtlas& GlRenderer::Font() {
+    if (!fontBaking_.valid()) return font_;
+    FontBake bake = fontBaking_.get();
+    if (!bake.ok) {
+        Log::Error("renderer: {}; labels will not be drawn", bake.error);
+        return font_;
     }
+    font_ = std::move(bake.atlas);
+    glGenTextures(1, &fontTexture_);
+    Font();  // its texture, once baked
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_.atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return font_;
 }
 
 GlRenderer::~GlRenderer() {
@@ -931,16 +946,16 @@ const std::vector<TextLine>& GlRenderer::LaidOut(const std::string& text, bool b
     // the list without end.
     constexpr std::uint64_t kKeepFrames = 120;
     std::erase_if(layouts_, [&](const LaidOutText& l) { return l.frame + kKeepFrames < drawnFrames_; });
-    layouts_.push_back({text, bold, wrap, pixels, width, font_.Layout(text, bold, pixels, wrap, width), drawnFrames_});
+    layouts_.push_back({text, bold, wrap, pixels, width, Font().Layout(text, bold, pixels, wrap, width), drawnFrames_});
     return layouts_.back().lines;
 }
 
 void GlRenderer::AddText(const std::string& text, bool bold, float pixels, bool wrap, const glm::vec4& box,
                          const glm::vec2& align, const glm::vec4& color) {
-    if (!font_.loaded() || pixels < 1 || color.a <= 0) return;
+    if (!Font().loaded() || pixels < 1 || color.a <= 0) return;
     const float boxW = box.z - box.x, boxH = box.w - box.y;
     const std::vector<TextLine>& lines = LaidOut(text, bold, pixels, wrap, boxW);
-    const float ascent = font_.Ascent(bold, pixels);
+    const float ascent = Font().Ascent(bold, pixels);
     // align.y is in canvas terms: 1 is the top.
     const float top = box.y + (boxH - pixels * static_cast<float>(lines.size())) * (1 - align.y);
     // Bold text (the counters) gets a dark outline so it reads over a bright sea.
@@ -958,7 +973,7 @@ void GlRenderer::AddText(const std::string& text, bool bold, float pixels, bool 
             float x = box.x + (boxW - lines[i].width) * align.x + shift.x;
             const float baseline = top + pixels * static_cast<float>(i) + ascent + shift.y;
             for (char32_t ch : lines[i].text) {
-                const GlyphQuad g = font_.Glyph(ch, bold, pixels);
+                const GlyphQuad g = Font().Glyph(ch, bold, pixels);
                 if (g.max.x > g.min.x) {
                     const float x0 = x + g.min.x, y0 = baseline + g.min.y, x1 = x + g.max.x, y1 = baseline + g.max.y;
                     const UiVertex v[4] = {
@@ -1119,7 +1134,7 @@ void GlRenderer::AddWorldLabels() {
         const glm::vec2 centre = toScreen(clip);
         // Whole pixels: a label that glides a little keeps its laid-out lines.
         const float pixels = std::round(glm::length(toScreen(top) - centre));
-        if (pixels < 4 || !font_.loaded()) continue;
+        if (pixels < 4 || !Font().loaded()) continue;
         const std::vector<TextLine>& lines = LaidOut(l.text, l.bold, pixels, false, 0);
         float width = 0;
         for (const TextLine& line : lines) width = std::max(width, line.width);

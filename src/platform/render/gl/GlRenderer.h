@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -175,6 +176,13 @@ private:
     unsigned fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
     int fboWidth_ = 0, fboHeight_ = 0;
     FontAtlas font_;
+    struct FontBake {
+        FontAtlas atlas;
+        bool ok = false;
+        std::string error;
+    };
+    std::future<FontBake> fontBaking_;  // until the first text: then font_ and its texture
+    FontAtlas& Font();
 
     // Reused from frame to frame, so a quiet frame allocates nothing.
     std::array<std::vector<Instance>, static_cast<std::size_t>(Primitive::Count)> opaque_;
