@@ -7,7 +7,8 @@
 //   ECONOMY_BENCH_TRACE=1 economy_bench   also lists the quiet frames that allocated
 //
 // Goals: median at most 1 % of a 16.7 ms frame, 99th percentile at most 3 %, no allocation in a frame
-// without a creation or a destruction. Exits nonzero when a goal is missed.
+// without a creation or a destruction (frames that write the stored settings are bookkeeping). Exits
+// nonzero when a goal is missed.
 
 #include <algorithm>
 #include <chrono>
@@ -50,11 +51,14 @@ struct Part {
     int quietFrames = 0, allocatingQuiet = 0, maxInFlight = 0;
     std::uint64_t quietAllocations = 0;
 
-    // One frame, timed. Quiet when it creates nothing: as many objects after it as before and as after
-    // the frame before (a new object's first frame starts its routines and tweens), and no new tween.
-    void Frame(tide::HeadlessDriver& driver, tide::Scene& scene) {
-        const std::size_t objects = scene.objectCount();
-        const std::size_t tweens = tide::Tweens().activeCount();
+    // One frame, timed. Quiet when it creates and destroys nothing and the frame before made nothing
+    // either (a new object's first frame starts its routines and tweens): no object or component made
+    // or destroyed (a pooled copy's reuse counts), no tween made. A frame that writes the stored settings
+    // (a save, the play-time record) is bookkeeping, not a quiet frame, as in scene_bench.
+    void Frame(tide::HeadlessDriver& driver, tide::Scene& scene, const tide::StoredSettings& settings) {
+        const std::uint64_t churn = tide::handles::ChurnCount();
+        const std::uint64_t tweens = tide::Tweens().madeCount();
+        const std::uint64_t changes = settings.changeCount();
         const std::uint64_t a0 = bench::AllocationCount();
         const auto t0 = Clock::now();
         driver.RunFrames(1);
@@ -62,8 +66,9 @@ struct Part {
         const std::uint64_t a = bench::AllocationCount() - a0;
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         maxInFlight = std::max(maxInFlight, static_cast<int>(scene.FindAll<raft::MoveToUI>(false).size()));
-        const bool quiet = scene.objectCount() == objects && objects == lastObjects_ && tide::Tweens().activeCount() <= tweens;
-        lastObjects_ = scene.objectCount();
+        const bool madeNothing = tide::handles::ChurnCount() == churn && tide::Tweens().madeCount() == tweens;
+        const bool quiet = madeNothing && lastMadeNothing_ && settings.changeCount() == changes;
+        lastMadeNothing_ = madeNothing;
         if (!quiet) return;
         if (a && std::getenv("ECONOMY_BENCH_TRACE")) std::printf("%s, frame %zu: %llu allocations\n", name, us.size(),
                                                                   static_cast<unsigned long long>(a));
@@ -83,7 +88,7 @@ struct Part {
     }
 
 private:
-    std::size_t lastObjects_ = 0;
+    bool lastMadeNothing_ = false;
 };
 
 }  // namespace
@@ -131,7 +136,7 @@ int main(int argc, char** argv) {
         driver.RunFrames(1);
         stack.fishPriceSum = 150;
         coins.AddSellCoins(stack.fishPriceSum);
-        for (int i = 0; i < 90; ++i) sale.Frame(driver, scene);
+        for (int i = 0; i < 90; ++i) sale.Frame(driver, scene, game.settings);
     }
 
     // The full tank: four special fish released (three kinds, then one again), wandering while the
@@ -148,7 +153,7 @@ int main(int argc, char** argv) {
     coins.aquariumFishPriceMultiplier = 10;
     const int money0 = progress.money;
     Part tank{"full tank with its payout"};
-    for (int i = 0; i < frames; ++i) tank.Frame(driver, scene);
+    for (int i = 0; i < frames; ++i) tank.Frame(driver, scene, game.settings);
     std::printf("tank: %zu fish, %d money paid while measured\n", coins.fishesInAquarium.size(),
                 progress.money - money0);
 

@@ -55,7 +55,8 @@ void GameFeel::Punch(tide::SceneObject& counter) {
 
 void GameFeel::FloatText(tide::RectTransform& counter, int money) {
     if (!floatingText) return;
-    tide::SceneObject& text = tide::Instantiate(floatingText, &counter.transform());
+    // One per coin landed: a pooled copy, so that a sale's stream of them reuses the same few.
+    tide::SceneObject& text = tide::InstantiatePooled(floatingText, &counter.transform());
     auto* label = text.GetComponent<tide::Label>();
     auto* rect = text.GetComponent<tide::RectTransform>();
     if (!label || !rect) {
@@ -64,13 +65,15 @@ void GameFeel::FloatText(tide::RectTransform& counter, int money) {
         return;
     }
     label->text = "+" + std::to_string(money);
-    const glm::vec2 start = rect->anchoredPosition;
-    const float rise = floatHeight;
+    floatStart_ = rect->anchoredPosition;
+    // Two references at most, so the step is held without an allocation; every copy starts where the
+    // template puts it.
     tide::Tweens()
         .Value(0, 1, floatTime,
-               [r = tide::Ref(rect), l = tide::Ref(label), start, rise](float t) {
-                   if (r) r->anchoredPosition = start + glm::vec2(0, rise * t);
-                   if (l) l->color.a = 1 - t * t;
+               [self = tide::Ref<GameFeel>(this), r = tide::Ref(rect)](float t) {
+                   if (!self || !r) return;
+                   r->anchoredPosition = self->floatStart_ + glm::vec2(0, self->floatHeight * t);
+                   if (auto* l = r->GetComponent<tide::Label>()) l->color.a = 1 - t * t;
                })
         .SetEase(tide::Ease::OutQuad)
         .SetLink(text)

@@ -63,6 +63,7 @@ private:
     glm::vec3 punchRest_{1};
     tide::Tween shake_;
     glm::vec3 shakeRest_{0};
+    glm::vec2 floatStart_{0};  // where a floating text starts: its template's place
 };
 
 }  // namespace raft

@@ -97,17 +97,19 @@ void FirstTimeGuide::Slide(glm::vec2 from, glm::vec2 to) {
     auto* rect = hand->GetComponent<tide::RectTransform>();
     if (!rect) return;
     rect->anchoredPosition = from;
+    const tide::Ref<tide::RectTransform> r(rect);
     tide::Sequence s = tide::Tweens().NewSequence();
+    s.AppendCallback([r, from] {
+        if (r) r->anchoredPosition = from;
+    });
     s.AppendInterval(0.35f);
     s.Append(tide::Tweens()
-                 .Value(0, 1, 1.0f, [r = tide::Ref(rect), from, to](float t) {
+                 .Value(0, 1, 1.0f, [r, from, to](float t) {
                      if (r) r->anchoredPosition = from + (to - from) * t;
                  })
                  .SetEase(tide::Ease::InOutSine));
     s.AppendInterval(0.35f);
-    s.OnComplete([self = tide::Ref<FirstTimeGuide>(this), from, to] {
-        if (FirstTimeGuide* g = self.get()) g->Slide(from, to);
-    });
+    s.SetLoops(-1);
     s.SetLink(sceneObject());
     slide_ = s;
 }

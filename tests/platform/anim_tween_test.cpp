@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/anim/Tween.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "support/Allocations.h"
 #include "support/EngineFixture.h"
 
 namespace tide {
@@ -97,6 +99,62 @@ TEST_F(TweenTest, SequencePlaysItsPartsInOrderCarryingLeftoverTime) {
     Frames(20);
     // 0.1 s is frame 6, 0.2 s frame 12, 0.25 s frame 15.
     EXPECT_EQ(events, (std::vector<std::string>{"a@6", "call@12", "b@15", "seq@15"}));
+}
+
+TEST_F(TweenTest, LoopingSequencePlaysEveryPartInEachLoopAndCompletesAfterTheLast) {
+    SceneObject& fish = Make("Fish");
+    std::vector<std::string> events;
+    std::vector<float> grownFrom;
+    Sequence s = tweens.NewSequence();
+    s.AppendCallback([&] { fish.transform.SetLocalScale(glm::vec3(1)); });
+    s.Append(tweens.Scale(fish, glm::vec3(3), 0.1f).OnComplete([&] {
+        grownFrom.push_back(fish.transform.localScale().x);
+    }));
+    s.AppendCallback([&] { events.push_back("call"); });
+    s.OnComplete([&] { events.push_back("seq"); });
+    s.SetLoops(3);
+    Frames(3);
+    EXPECT_LT(fish.transform.localScale().x, 3) << "each loop starts its scale where the target is then";
+    Frames(40);
+    EXPECT_EQ(events, (std::vector<std::string>{"call", "call", "call", "seq"}));
+    EXPECT_EQ(grownFrom, (std::vector<float>{3, 3, 3}));
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_EQ(tweens.activeCount(), 0u);
+
+    Sequence forever = tweens.NewSequence();
+    forever.AppendCallback([&] { events.push_back("again"); });
+    forever.AppendInterval(0.05f);
+    forever.SetLoops(-1);
+    forever.OnComplete([&] { events.push_back("ended"); });
+    Frames(30);
+    EXPECT_GE(std::count(events.begin(), events.end(), "again"), 8);
+    forever.Kill(true);
+    EXPECT_EQ(events.back(), "ended");
+    EXPECT_EQ(tweens.activeCount(), 0u) << "the kept parts go with it";
+}
+
+TEST_F(TweenTest, LoopAfterTheFirstAllocatesNothing) {
+    SceneObject& hand = Make("Hand");
+    const Ref<SceneObject> r(hand);
+    int steps = 0, loops = 0;
+    Sequence s = tweens.NewSequence();
+    s.AppendCallback([r, &loops] {
+        if (r) r->transform.SetLocalPosition(glm::vec3(0));
+        ++loops;
+    });
+    s.AppendInterval(0.1f);
+    s.Append(tweens.Value(0, 1, 0.2f, [r, &steps](float t) {
+        if (r) r->transform.SetLocalPosition(glm::vec3(t, 0, 0));
+        ++steps;
+    }));
+    s.SetLoops(-1);
+    s.SetLink(hand);
+    Frames(25);
+    test::CountedAllocations counted;
+    Frames(120);
+    EXPECT_EQ(counted.count(), 0);
+    EXPECT_GE(loops, 6);
+    EXPECT_GT(steps, 60);
 }
 
 TEST_F(TweenTest, KillStopsWithoutCallbackUnlessAskedToComplete) {

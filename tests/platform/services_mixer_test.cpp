@@ -6,34 +6,7 @@
 #include <vector>
 
 #include "platform/services/Mixer.h"
-
-// Counts allocations made on this thread while `counting` is set: the mixer's Mix must make none.
-namespace {
-thread_local bool counting = false;
-thread_local int allocations = 0;
-}  // namespace
-
-// These are the global allocation functions, so free matching malloc is right here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-// The array and no-throw forms too: a sanitizer's own versions of them paired with this delete would be
-// reported as a mismatch.
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return ::operator new(size, t); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/Allocations.h"
 
 namespace tide {
 namespace {
@@ -140,11 +113,11 @@ TEST(MixerTest, MixAllocatesNothingAndAFullQueueRefusesInsteadOfWaiting) {
     m.Hold(true);
     m.Hold(false);
     m.StopBus(AudioBus::Music);
-    counting = true;
-    allocations = 0;
-    for (int i = 0; i < 20; ++i) m.Mix(out.data(), 256, 2);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    {
+        test::CountedAllocations counted;
+        for (int i = 0; i < 20; ++i) m.Mix(out.data(), 256, 2);
+        EXPECT_EQ(counted.count(), 0);
+    }
 
     int accepted = 0;
     for (SoundId id = 1; id <= 1000; ++id) accepted += m.Start(id, ramp, {});

@@ -50,6 +50,7 @@ struct TweenRunner::Node {
     std::function<void()> onComplete;  // for a callback part of a sequence, the call itself
     std::vector<Entry> children;
     std::size_t current = 0;
+    int loops = 1;  // left to play, counting this one; -1 for ever
 };
 
 TweenRunner::TweenRunner(Engine& engine) : EngineSystem(SystemPlace::Tweens), engine_(engine) {}
@@ -77,13 +78,17 @@ uint32_t TweenRunner::Make(int kind, float duration) {
         nodes_.emplace_back();
     }
     Node& n = nodes_[slot];
+    // A fresh node, keeping the parts list's memory: sequences are made again and again (punches).
+    std::vector<Entry> parts = std::move(n.children);
     n = Node{};
+    n.children = std::move(parts);
     n.generation = NextGeneration();
     n.kind = kind;
     n.duration = duration;
     n.bornFrame = engine_.time().frameCount;
     top_.push_back({slot, n.generation});
     ++activeCount_;
+    ++madeCount_;
     return slot;
 }
 
@@ -198,8 +203,7 @@ float TweenRunner::Step(uint32_t slot, uint32_t generation, float dt) {
             ++n->current;
             remaining = left;
         }
-        Finish(slot, generation);
-        return remaining;
+        return Finish(slot, generation) ? remaining : -1;
     }
     n->elapsed += dt;
     if (n->elapsed + kDueSlack >= n->duration) {
@@ -207,8 +211,7 @@ float TweenRunner::Step(uint32_t slot, uint32_t generation, float dt) {
         n->elapsed = n->duration;
         Apply(slot, 1);
         if (!Alive(slot, generation)) return -1;
-        Finish(slot, generation);
-        return left;
+        return Finish(slot, generation) ? left : -1;
     }
     Apply(slot, static_cast<float>(n->elapsed / n->duration));
     return -1;
@@ -262,13 +265,41 @@ void TweenRunner::Apply(uint32_t slot, float progress) {
     }
 }
 
-void TweenRunner::Finish(uint32_t slot, uint32_t generation) {
+bool TweenRunner::Finish(uint32_t slot, uint32_t generation) {
     Node* n = Get(slot, generation);
-    if (!n) return;
+    if (!n) return true;
+    if (n->loops != 1) {
+        // Another loop; what the last one left over is dropped, so a loop of no length waits a frame.
+        if (n->loops > 1) --n->loops;
+        Rewind(slot);
+        return false;
+    }
+    if (KeptForLoop(n->parent)) {
+        // Part of a sequence that plays again: kept, its callback run from outside the node table.
+        auto done = std::move(n->onComplete);
+        if (done) done();
+        if (Node* m = Get(slot, generation); m && !m->onComplete) m->onComplete = std::move(done);
+        return true;
+    }
     auto done = std::move(n->onComplete);
     Free(slot);
     // Freed first, so the callback sees the tween as ended and may start new ones in its slot.
     if (done) done();
+    return true;
+}
+
+bool TweenRunner::KeptForLoop(uint32_t parent) const {
+    for (uint32_t up = parent; up != kNoSlot; up = nodes_[up].parent)
+        if (nodes_[up].loops != 1) return true;
+    return false;
+}
+
+void TweenRunner::Rewind(uint32_t slot) {
+    Node& n = nodes_[slot];
+    n.started = false;
+    n.elapsed = 0;
+    n.current = 0;
+    for (std::size_t i = 0; i < nodes_[slot].children.size(); ++i) Rewind(nodes_[slot].children[i].slot);
 }
 
 void TweenRunner::Free(uint32_t slot) {
@@ -276,6 +307,9 @@ void TweenRunner::Free(uint32_t slot) {
     n.generation = 0;
     n.onStep = nullptr;
     n.onComplete = nullptr;
+    // Parts kept for a loop that will not come.
+    for (const Entry& c : n.children)
+        if (Get(c.slot, c.generation)) Free(c.slot);
     n.children.clear();
     n.link.Reset();
     n.target.Reset();
@@ -287,13 +321,17 @@ void TweenRunner::KillNode(uint32_t slot, uint32_t generation, bool complete) {
     Node* n = Get(slot, generation);
     if (!n) return;
     if (!complete) {
-        const std::vector<Entry> children = std::move(n->children);
+        // Parts first (no callback runs), so the node keeps its list's memory for the next tween.
+        for (std::size_t i = 0; i < nodes_[slot].children.size(); ++i) {
+            const Entry c = nodes_[slot].children[i];
+            KillNode(c.slot, c.generation, false);
+        }
         Free(slot);
-        for (const Entry& c : children) KillNode(c.slot, c.generation, false);
         return;
     }
     if (!n->started) Begin(slot);
     n = &nodes_[slot];
+    n->loops = 1;  // completing ends the loops
     if (n->kind == kSequence) {
         // Each remaining part completes in order, with its own callback.
         while ((n = Get(slot, generation)) && n->current < n->children.size()) {
@@ -354,6 +392,16 @@ Tween& Tween::SetLink(Object& object) {
             n->link = Ref<Object>(&object);
             n->linked = true;
         }
+    return *this;
+}
+
+Tween& Tween::SetLoops(int loops) {
+    if (loops == 0 || loops < -1) {
+        Log::Error("a tween plays 1 or more times, or -1 for ever; SetLoops({}) is ignored", loops);
+        return *this;
+    }
+    if (TweenRunner* r = TweenRunner::Find())
+        if (TweenRunner::Node* n = r->Get(slot_, generation_)) n->loops = loops;
     return *this;
 }
 

@@ -52,6 +52,11 @@ public:
     Tween& OnComplete(std::function<void()> callback);
     // Killed, without completion, once `object` is destroyed.
     Tween& SetLink(Object& object);
+    // Plays `loops` times in all (-1: until killed), each loop from the start as the tween first began
+    // (a scale or jump from where its target is then). OnComplete runs after the last loop only; a
+    // sequence's parts and their callbacks play in every loop. The loops reuse the tween and its parts,
+    // so a loop after the first allocates nothing. Set it before the tween begins to play.
+    Tween& SetLoops(int loops);
     void Kill(bool complete = false);
 
     friend bool operator==(const Tween&, const Tween&) = default;
@@ -95,6 +100,8 @@ public:
 
     // Tweens still waiting or playing, sequences and their parts each counted.
     std::size_t activeCount() const;
+    // Tweens made so far (a sequence's parts included).
+    uint64_t madeCount() const { return madeCount_; }
 
     void EndFrame() override;
     // One pass by `dt` seconds (EndFrame with the frame's scaled time). Tweens made in the current frame
@@ -117,7 +124,11 @@ private:
     float Step(uint32_t slot, uint32_t generation, float dt);
     void Apply(uint32_t slot, float progress);
     void Begin(uint32_t slot);
-    void Finish(uint32_t slot, uint32_t generation);
+    // Ends a node that has played through; false when it plays again instead (a loop left, or a part
+    // of a sequence that loops, kept for the next loop).
+    bool Finish(uint32_t slot, uint32_t generation);
+    bool KeptForLoop(uint32_t parent) const;
+    void Rewind(uint32_t slot);
     void Free(uint32_t slot);
     void KillNode(uint32_t slot, uint32_t generation, bool complete);
     bool Alive(uint32_t slot, uint32_t generation) const;
@@ -132,6 +143,7 @@ private:
     };
     std::vector<Entry> top_;  // tweens that play on their own, in creation order
     std::size_t activeCount_ = 0;
+    uint64_t madeCount_ = 0;
 };
 
 // The running engine's runner, made on first use.

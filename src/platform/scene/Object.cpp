@@ -38,6 +38,7 @@ struct Table {
     std::vector<Slot> slots;
     uint32_t firstFree = kNone;
     std::size_t liveCount = 0;
+    uint64_t churnCount = 0;
     std::vector<Record> records;
     uint32_t firstFreeRecord = kNone;
 };
@@ -142,6 +143,7 @@ Object::Object() {
     s.object = this;
     generation_ = s.generation;
     ++t.liveCount;
+    ++t.churnCount;
 }
 
 Object::~Object() {
@@ -171,12 +173,15 @@ void Object::MarkDestroyed(DeadNames& names, uint32_t entry) {
     s.deadGeneration = generation_;
     ++t.live[index_].generation;
     marked_ = true;
+    ++t.churnCount;
 }
 
 void Object::Revive() {
     if (!marked_) return;
-    generation_ = TheTable().live[index_].generation;
+    Table& t = TheTable();
+    generation_ = t.live[index_].generation;
     marked_ = false;
+    ++t.churnCount;
 }
 
 DeadNames::DeadNames(std::string_view rootPath) {
@@ -223,6 +228,7 @@ std::string DeadName(uint32_t index, uint32_t generation) {
 }
 
 std::size_t LiveCount() { return TheTable().liveCount; }
+uint64_t ChurnCount() { return TheTable().churnCount; }
 
 std::size_t DeadNameBytes() {
     std::size_t bytes = 0;

@@ -118,6 +118,9 @@ std::string DeadName(uint32_t index, uint32_t generation);
 std::size_t LiveCount();
 // Bytes held for dead names, free records included (tests and the soak).
 std::size_t DeadNameBytes();
+// Objects and components made or marked for destruction so far, a pooled copy's reuse included: a
+// frame that leaves it as it was made and destroyed nothing (benchmarks tell quiet frames by it).
+uint64_t ChurnCount();
 }  // namespace handles
 
 }  // namespace tide

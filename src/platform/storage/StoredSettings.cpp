@@ -153,7 +153,20 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view def
 
 void StoredSettings::SetInt(std::string_view key, int value) { Set(key, value); }
 void StoredSettings::SetFloat(std::string_view key, float value) { Set(key, value); }
-void StoredSettings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void StoredSettings::SetString(std::string_view key, std::string_view value) {
+    // A text replacing a text is copied into the old one's memory: a save rewrites its text every time.
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (auto* old = std::get_if<std::string>(&it->second)) {
+            if (*old == value) return;
+            if (SettingsFormat::IsValidUtf8(key)) {
+                old->assign(value);
+                Changed();
+                return;
+            }
+        }
+    Set(key, std::string(value));
+}
 
 void StoredSettings::Set(std::string_view key, SettingValue value) {
     if (!SettingsFormat::IsValidUtf8(key)) {
