@@ -11,6 +11,7 @@
 #include "platform/reflect/FieldBuilder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Time.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace raft {
 

@@ -1,6 +1,7 @@
 #include "save/SaveImplementation.h"
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace SaveManager {
 

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/ThreadPriority.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace SaveManager {
 

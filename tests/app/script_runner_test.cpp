@@ -10,6 +10,7 @@
 #include "platform/reflect/FieldBuilder.h"
 #include "platform/reflect/SceneFile.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 #include "support/EngineFixture.h"
 
 namespace raft::app {

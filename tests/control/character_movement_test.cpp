@@ -9,6 +9,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/reflect/SceneFile.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 #include "support/EngineFixture.h"
 
 namespace raft::test {

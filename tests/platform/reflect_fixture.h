@@ -10,6 +10,7 @@
 #include "platform/reflect/SceneFile.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide::reflect_test {
 

@@ -3,6 +3,7 @@
 #include "platform/reflect/SceneLibrary.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Rotation.h"
+#include "platform/scene/TypeBuilder.h"
 #include "reflect_fixture.h"
 #include "support/EngineFixture.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 #include "support/EngineFixture.h"
 
 namespace tide {

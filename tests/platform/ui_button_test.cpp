@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/scene/TypeBuilder.h"
 #include "platform/services/Audio.h"
 #include "platform/services/Synth.h"
 

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Rotation.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide {
 namespace {

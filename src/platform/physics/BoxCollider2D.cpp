@@ -3,6 +3,7 @@
 #include <glm/common.hpp>
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide {
 

@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/scene/Guard.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide {
 

@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide {
 namespace {

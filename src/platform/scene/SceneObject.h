@@ -13,7 +13,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
-#include "platform/scene/TypeBuilder.h"
+#include "platform/scene/TypeInfo.h"
 
 namespace tide {
 

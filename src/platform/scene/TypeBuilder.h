@@ -1,6 +1,7 @@
 #pragma once
 // Fills a TypeInfo from a component type's Describe: fields (FieldBuilder) and operations (Method).
-// Included where TypeOf<T> is instantiated.
+// Included where a type is registered (TIDE_COMPONENT), and where a type with a Describe is added
+// without being registered.
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -64,42 +65,24 @@ private:
 namespace detail {
 
 template <class T>
-concept HasDescribe = requires(TypeBuilder<T>& b) { T::Describe(b); };
-template <class T>
-concept HasOrder = requires { T::ExecutionOrder; };
-
-template <class T>
-void FillTypeInfo(TypeInfo& info) {
-    std::string_view raw = RawTypeName<T>();
-    info.fullName = std::string(raw);
-    const auto colon = raw.rfind("::");
-    info.name = std::string(colon == std::string_view::npos ? raw : raw.substr(colon + 2));
-    info.fields.typeName = info.name;
-    info.id = typeid(T);
-    if constexpr (HasOrder<T>) info.executionOrder = T::ExecutionOrder;
-    info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-    info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
-    info.hasQuit = !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
-    info.hasPause = !std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>;
-    using TriggerHandler = void (Component::*)(Collider&);
-    info.triggerHandlers =
-        static_cast<uint8_t>((std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ? 0 : TypeInfo::TriggerEnter) |
-                             (std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ? 0 : TypeInfo::TriggerStay) |
-                             (std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler> ? 0 : TypeInfo::TriggerExit));
-    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-        info.create = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (requires(Component* c) { static_cast<T*>(c); })
-            info.rebuild = [](Component& c) {
-                T* t = static_cast<T*>(&c);
-                t->~T();
-                ::new (static_cast<void*>(t)) T();
-            };
-    }
-    if constexpr (HasDescribe<T>) {
-        TypeBuilder<T> b(info);
-        T::Describe(b);
-    }
+void DescribeType(TypeInfo& info) {
+    static_assert(HasDescribe<T>);
+    TypeBuilder<T> b(info);
+    T::Describe(b);
 }
 
 }  // namespace detail
+
+template <class T>
+bool RegisterType() {
+    TypeRegistry::Add(TypeOf<T>());
+    // The address leaves the file, so the compiler keeps an out-of-line copy of the type's Describe even
+    // where it was inlined or does nothing: the files that only declare it (TypeInfo.h) link to it.
+    if constexpr (detail::HasDescribe<T>) detail::KeepDescribe(&detail::DescribeType<T>);
+    return true;
+}
+
 }  // namespace tide
+
+#define TIDE_COMPONENT(T) \
+    static const bool tide_registered_##T [[maybe_unused]] = ::tide::RegisterType<T>();

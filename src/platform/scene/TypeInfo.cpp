@@ -89,6 +89,8 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
 
 void TypeRegistry::Add(const TypeInfo& type) { Types()[type.name] = &type; }
 
+void detail::KeepDescribe(void (*)(TypeInfo&)) {}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     auto it = Types().find(name);
     return it == Types().end() ? nullptr : it->second;

@@ -15,17 +15,20 @@
 //           b.Method("Createfish", &FishManager::Createfish);
 //       }
 //   };
-//   TIDE_COMPONENT(FishManager)   // in the .cpp: registers the type by name
+//   TIDE_COMPONENT(FishManager)   // in the .cpp (scene/TypeBuilder.h): registers the type by name
 //
 // Describe of a derived type calls its parent's Describe first to inherit its fields and operations.
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -78,6 +81,10 @@ public:
     static std::vector<std::string> Near(std::string_view name, int max = 3);
 };
 
+template <class T>
+class TypeBuilder;
+class Collider;
+
 namespace detail {
 template <class T>
 constexpr std::string_view RawTypeName() {
@@ -86,8 +93,49 @@ constexpr std::string_view RawTypeName() {
     const auto end = p.find_first_of(";]", start);
     return p.substr(start, end - start);
 }
+
+// The type declares fields or operations (its own Describe or a parent's).
 template <class T>
-void FillTypeInfo(TypeInfo& info);
+concept HasDescribe = requires(TypeBuilder<T>& b) { T::Describe(b); };
+template <class T>
+concept HasOrder = requires { T::ExecutionOrder; };
+
+// Runs the type's Describe (TypeBuilder.h). The builders are heavy to compile, so they are compiled in
+// the file that registers the type (TIDE_COMPONENT) and every other file links to that copy: a file
+// that adds a component without registering it includes TypeBuilder.h if the type has a Describe.
+template <class T>
+void DescribeType(TypeInfo& info);
+void KeepDescribe(void (*describe)(TypeInfo&));
+
+template <class T>
+void FillTypeInfo(TypeInfo& info) {
+    std::string_view raw = RawTypeName<T>();
+    info.fullName = std::string(raw);
+    const auto colon = raw.rfind("::");
+    info.name = std::string(colon == std::string_view::npos ? raw : raw.substr(colon + 2));
+    info.fields.typeName = info.name;
+    info.id = typeid(T);
+    if constexpr (HasOrder<T>) info.executionOrder = T::ExecutionOrder;
+    info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    info.hasQuit = !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
+    info.hasPause = !std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>;
+    using TriggerHandler = void (Component::*)(Collider&);
+    info.triggerHandlers =
+        static_cast<uint8_t>((std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ? 0 : TypeInfo::TriggerEnter) |
+                             (std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ? 0 : TypeInfo::TriggerStay) |
+                             (std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler> ? 0 : TypeInfo::TriggerExit));
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (requires(Component* c) { static_cast<T*>(c); })
+            info.rebuild = [](Component& c) {
+                T* t = static_cast<T*>(&c);
+                t->~T();
+                ::new (static_cast<void*>(t)) T();
+            };
+    }
+    if constexpr (HasDescribe<T>) DescribeType<T>(info);
+}
 }  // namespace detail
 
 // The type's information, built on first use.
@@ -101,13 +149,4 @@ const TypeInfo& TypeOf() {
     return info;
 }
 
-template <class T>
-bool RegisterType() {
-    TypeRegistry::Add(TypeOf<T>());
-    return true;
-}
-
 }  // namespace tide
-
-#define TIDE_COMPONENT(T) \
-    static const bool tide_registered_##T [[maybe_unused]] = ::tide::RegisterType<T>();

@@ -1,3 +1,4 @@
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/RectTransform.h"
 
 #include "platform/render/Camera.h"

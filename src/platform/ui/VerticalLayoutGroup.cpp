@@ -1,3 +1,4 @@
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace tide {
