@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace tide {
 

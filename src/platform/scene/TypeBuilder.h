@@ -83,6 +83,3 @@ bool RegisterType() {
 }
 
 }  // namespace tide
-
-#define TIDE_COMPONENT(T) \
-    static const bool tide_registered_##T [[maybe_unused]] = ::tide::RegisterType<T>();

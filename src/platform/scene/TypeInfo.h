@@ -150,3 +150,8 @@ const TypeInfo& TypeOf() {
 }
 
 }  // namespace tide
+
+// RegisterType is in scene/TypeBuilder.h: a file that registers a type includes it ("'RegisterType' is
+// not a member of 'tide'" when it does not).
+#define TIDE_COMPONENT(T) \
+    static const bool tide_registered_##T [[maybe_unused]] = ::tide::RegisterType<T>();
