@@ -1400,11 +1400,13 @@ def dress_layers():
                    FAR_ROCK[2][i % 3], 11 + i)
               for i, (x, h) in enumerate(((-18, 8), (-13, 5), (-8, 9), (-3.5, 4.5), (1, 6.5), (5.5, 9.5), (10, 5),
                                           (14.5, 7.5), (19, 6)))]
-    trench += [part("Bulb%d" % i, "Sphere", c, (x, floor2 + y, BACKDROP_Z - 1.2), 0.35 + 0.1 * (i % 2),
-                    emission=c) for i, (x, y, c) in enumerate(((-15, 2.5, "#5fe8ff"), (-10, 5.5, "#ff5fb4"),
-                                                              (-5, 1.8, "#5fe8ff"), (3, 4.2, "#b98aff"),
-                                                              (7.5, 2.2, "#ff5fb4"), (12, 6, "#5fe8ff"),
-                                                              (16.5, 3, "#b98aff")))]
+    # Glowing bulbs on stalks among the deep's floor plants.
+    for i, (x, h, c) in enumerate(((-11.5, 0.9, "#5fe8ff"), (-8.2, 1.4, "#ff5fb4"), (-4.6, 0.7, "#b98aff"),
+                                   (-1.8, 1.2, "#5fe8ff"), (3.4, 0.8, "#ff5fb4"), (6.6, 1.5, "#5fe8ff"),
+                                   (10.8, 1.0, "#b98aff"), (12.6, 0.6, "#ff5fb4"))):
+        trench += [part("Stalk%d" % i, "Cylinder", "#3a2c5c", (x, floor2 + h / 2, SUB_Z + 2.7), (0.07, h, 0.07)),
+                   part("Bulb%d" % i, "Sphere", c, (x, floor2 + h + 0.1, SUB_Z + 2.7), 0.3 + 0.08 * (i % 2),
+                        emission=c)]
     sea["children"].append(obj("Scenery", None, [obj("Reef", None, reef), obj("Ridge", None, ridge),
                                                  obj("Trench", None, trench)]))
     # Bedrock under the deepest floor, so the bottom of the world is stone, not open water.
