@@ -130,7 +130,7 @@ void StageBot::Walk() {
     };
     // From the stall to the tank by way of the deck's middle: the stall's counter stands between.
     const Target targets[6] = {{0.0f, 3.1f, stage >= 1},  {1.5f, 1.2f, stage >= 3}, {3.7f, 2.1f, stage >= 3},
-                               {-2.2f, 2.2f, stage >= 2}, {3.8f, 0.7f, stage >= 4}, {0.0f, -4.0f, true}};
+                               {-2.5f, 2.1f, stage >= 2}, {3.8f, 0.7f, stage >= 4}, {0.0f, -4.0f, true}};
     const Target& t = targets[step_];
     const float dx = t.x - at.x, dz = t.z - at.z;
     if (!t.open || std::hypot(dx, dz) < 0.3f || (stuck && frame - stepSince_ > 60)) {
