@@ -31,48 +31,95 @@ std::size_t RssBytes() {
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-MemorySample MemoryTrend::Sample(double minute) {
-    const MemorySample s{minute, HeapBytes(), RssBytes()};
+MemorySample MemoryTrend::Sample(int session, double minute) {
+    const MemorySample s{session, minute, HeapBytes(), RssBytes()};
     samples_.push_back(s);
     return s;
 }
 
-double MemoryTrend::HeapSlope() const {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const MemorySample& s : samples_) {
-        if (s.minute < kWarmUpMinutes) continue;
-        const double y = static_cast<double>(s.heapBytes);
-        n += 1, sx += s.minute, sy += y, sxx += s.minute * s.minute, sxy += s.minute * y;
+namespace {
+
+// The samples of one session that count for the trend.
+template <class F>
+void EachCounted(const std::vector<MemorySample>& samples, int session, F&& f) {
+    double first = -1;
+    for (const MemorySample& s : samples) {
+        if (s.session != session) continue;
+        if (first < 0) first = s.minute;
+        const double settle = session == 1 ? MemoryTrend::kWarmUpMinutes : MemoryTrend::kSettleMinutes;
+        if (s.minute - first >= settle) f(s);
     }
-    const double d = n * sxx - sx * sx;
-    return n < 3 || d <= 0 ? 0 : (n * sxy - sx * sy) / d;
+}
+
+}  // namespace
+
+double MemoryTrend::HeapSlope() const {
+    const int sessions = samples_.empty() ? 0 : samples_.back().session;
+    double sxy = 0, sxx = 0;
+    for (int session = 1; session <= sessions; ++session) {
+        double n = 0, mx = 0, my = 0;
+        EachCounted(samples_, session, [&](const MemorySample& s) { n += 1, mx += s.minute, my += static_cast<double>(s.heapBytes); });
+        if (n < 2) continue;
+        mx /= n, my /= n;
+        EachCounted(samples_, session, [&](const MemorySample& s) {
+            sxy += (s.minute - mx) * (static_cast<double>(s.heapBytes) - my);
+            sxx += (s.minute - mx) * (s.minute - mx);
+        });
+    }
+    return sxx > 0 ? sxy / sxx : 0;
+}
+
+double MemoryTrend::RestartGrowth() const {
+    // noEngine_[k] is the heap before session k + 1; from the one after the second session on.
+    if (noEngine_.size() < 4) return 0;
+    const double from = static_cast<double>(noEngine_[2]), to = static_cast<double>(noEngine_.back());
+    return (to - from) / static_cast<double>(noEngine_.size() - 3);
 }
 
 bool MemoryTrend::LongEnough() const {
-    return !samples_.empty() && samples_.back().minute - kWarmUpMinutes >= kTrendMinutes;
+    double span = 0;
+    const int sessions = samples_.empty() ? 0 : samples_.back().session;
+    for (int session = 1; session <= sessions; ++session) {
+        double lo = -1, hi = -1;
+        EachCounted(samples_, session, [&](const MemorySample& s) {
+            if (lo < 0) lo = s.minute;
+            hi = s.minute;
+        });
+        if (lo >= 0) span += hi - lo;
+    }
+    return span >= kTrendMinutes;
 }
 
 std::string MemoryTrend::Verdict() const {
-    if (!LongEnough()) return {};
-    const double perHour = HeapSlope() * 60;
-    if (perHour <= kHourlyGrowthBound) return {};
+    std::string why;
     char text[160];
-    std::snprintf(text, sizeof text, "the heap grows by %.0f KiB an hour of game time (bound %.0f KiB)", perHour / 1024,
-                  kHourlyGrowthBound / 1024);
-    return text;
+    if (LongEnough() && HeapSlope() * 60 > kHourlyGrowthBound) {
+        std::snprintf(text, sizeof text, "the heap grows by %.0f KiB an hour of play (bound %.0f KiB)", HeapSlope() * 60 / 1024,
+                      kHourlyGrowthBound / 1024);
+        why += text;
+    }
+    if (RestartGrowth() > kRestartGrowthBound) {
+        std::snprintf(text, sizeof text, "%sthe heap with no engine grows by %.0f KiB a restart (bound %.0f KiB)",
+                      why.empty() ? "" : "; ", RestartGrowth() / 1024, kRestartGrowthBound / 1024);
+        why += text;
+    }
+    return why;
 }
 
 std::string MemoryTrend::Summary() const {
-    if (samples_.empty()) return "no memory samples";
+    std::string out = "heap with no engine, before each session and at the end (KiB):";
+    for (std::size_t b : noEngine_) out += " " + std::to_string(b / 1024);
+    if (samples_.empty()) return out;
     const MemorySample &a = samples_.front(), &b = samples_.back();
-    char text[240];
-    std::snprintf(text, sizeof text, "memory: heap %.1f -> %.1f MiB, rss %.1f -> %.1f MiB over %.0f game minutes; ",
+    char text[200];
+    std::snprintf(text, sizeof text, "\nmemory: heap %.1f -> %.1f MiB, rss %.1f -> %.1f MiB over %.0f game minutes; ",
                   static_cast<double>(a.heapBytes) / 1048576.0, static_cast<double>(b.heapBytes) / 1048576.0,
                   static_cast<double>(a.rssBytes) / 1048576.0, static_cast<double>(b.rssBytes) / 1048576.0, b.minute - a.minute);
-    if (!LongEnough()) return text + std::string("too short for a heap trend");
-    char trend[80];
-    std::snprintf(trend, sizeof trend, "heap trend %+.1f KiB/hour (bound %.0f)", HeapSlope() * 60 / 1024, kHourlyGrowthBound / 1024);
-    return text + std::string(trend);
+    out += text;
+    if (!LongEnough()) return out + "too short for a heap trend";
+    std::snprintf(text, sizeof text, "heap trend in play %+.1f KiB/hour (bound %.0f), %+.1f KiB a restart (bound %.0f)",
+                  HeapSlope() * 60 / 1024, kHourlyGrowthBound / 1024, RestartGrowth() / 1024, kRestartGrowthBound / 1024);
+    return out + text;
 }
 
 }  // namespace raft::soak

@@ -1,6 +1,7 @@
 #pragma once
 // The soak's memory over a run: the live heap (what the program holds, from the allocator the build
-// uses) and the resident set, sampled against game time, and whether the heap keeps growing.
+// uses) and the resident set, sampled against game time within each session, and the heap with no
+// engine between sessions; and whether either keeps growing.
 
 #include <cstddef>
 #include <string>
@@ -9,7 +10,8 @@
 namespace raft::soak {
 
 struct MemorySample {
-    double minute = 0;  // game time
+    int session = 0;
+    double minute = 0;  // game time since the run began
     std::size_t heapBytes = 0, rssBytes = 0;
 };
 
@@ -19,26 +21,35 @@ std::size_t RssBytes();
 
 class MemoryTrend {
 public:
-    MemorySample Sample(double minute);
-    void Add(MemorySample sample) { samples_.push_back(sample); }
+    MemorySample Sample(int session, double minute);
+    // The heap with no engine alive: before each session, and once after the last.
+    void NoEngine() { noEngine_.push_back(HeapBytes()); }
 
-    // Heap growth in bytes per game minute, the least-squares slope over the samples after the warm-up.
+    // Heap growth in bytes per game minute while a session plays: the least-squares slope of each
+    // session's samples about that session's own mean (the sessions' levels differ with their progress).
     double HeapSlope() const;
-    // Whether the samples after the warm-up span enough game time for a trend to mean anything.
+    // Mean growth of the heap with no engine per restart, from the end of the second session on.
+    double RestartGrowth() const;
+    // Whether the samples span enough game time for a trend to mean anything.
     bool LongEnough() const;
-    // Empty when the heap is flat (or the run too short to tell), else why not.
+    // Empty when memory is flat (or the run too short to tell), else why not.
     std::string Verdict() const;
     std::string Summary() const;
 
-    // The first session's first minutes fill the engine's and the game's caches and pools.
-    static constexpr double kWarmUpMinutes = 5;
+    // A session's first minute after the load (the first session's first five) fills caches and pools.
+    static constexpr double kSettleMinutes = 1, kWarmUpMinutes = 5;
     static constexpr double kTrendMinutes = 20;
-    // Steady growth allowed over an hour of game time: 1 MiB, under a tenth of the game's heap; a leak of
-    // one small object a second (300 bytes) reaches it. What a well-played hour shows is about a quarter.
+    // Steady growth allowed while playing, over an hour of game time: 1 MiB, under a tenth of the game's
+    // heap; a leak of one small object a second (300 bytes) reaches it. A well-played hour shows about half
+    // of it, nearly all the dead-name records' buffers filling toward their bound (records times 4 KiB).
     static constexpr double kHourlyGrowthBound = 1024 * 1024;
+    // Growth allowed per restart in one process: a torn-down scene's names are kept for references that
+    // outlive it until their handle slots are reused (about 40 to 90 KiB a restart here, in a bounded table).
+    static constexpr double kRestartGrowthBound = 192 * 1024;
 
 private:
     std::vector<MemorySample> samples_;
+    std::vector<std::size_t> noEngine_;
 };
 
 }  // namespace raft::soak

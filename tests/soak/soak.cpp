@@ -3,6 +3,7 @@
 // error-level log line, on a save that is missing, unreadable or not what the game had at the quit, on
 // progress lost across a restart, and on a heap that keeps growing. Sanitizer builds add their reports.
 // Usage: soak DATA_DIR MINUTES SESSIONS (the folder is emptied first; it must hold nothing but a soak's).
+// SOAK_TRACE=1 prints the memory samples, about one a game minute.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/reflect/SceneFile.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/scene/Object.h"
 #include "platform/services/AnalyticsEventLog.h"
 #include "platform/storage/PosixFileSystem.h"
 #include "platform/storage/SettingsSystem.h"
@@ -36,14 +38,14 @@ using nlohmann::json;
 struct Progress {
     long long money = 0;
     int fishUp = 0, drillUp = 0, speedUp = 0, stage = 0;
-    std::vector<std::string> opened;  // the rock boxes no longer standing, by path
+    std::vector<std::string> opened;  // the rock boxes no longer standing, "barrier.box"
 
     bool operator==(const Progress&) const = default;
     std::string Text() const {
         std::string rocks;
         for (const std::string& r : opened) rocks += (rocks.empty() ? "" : " ") + r;
         return "money " + std::to_string(money) + ", levels " + std::to_string(fishUp) + "/" + std::to_string(drillUp) + "/" +
-               std::to_string(speedUp) + ", stage " + std::to_string(stage) + ", opened [" + rocks + "]";
+               std::to_string(speedUp) + ", stage " + std::to_string(stage) + ", rocks opened [" + rocks + "]";
     }
 };
 
@@ -52,12 +54,12 @@ Progress Read(tide::Engine& engine) {
     const raft::MainManager& m = *raft::MainManager::Instance;
     p.money = m.money, p.fishUp = m.fishUpLevel, p.drillUp = m.drillUpLevel, p.speedUp = m.speedUpLevel;
     p.stage = raft::OnboardingManager::Instance->lvlOfUnlock;
-    for (const char* barrier : {"/Sea/Barrier0/Rocks", "/Sea/Barrier1/Rocks"}) {
-        tide::SceneObject* rocks = engine.scene().Find(barrier);
+    for (int barrier = 0; barrier < 2; ++barrier) {
+        tide::SceneObject* rocks = engine.scene().Find("/Sea/Barrier" + std::to_string(barrier) + "/Rocks");
         if (!rocks) continue;
         int i = 0;
         for (const tide::Transform* box : rocks->transform.children()) {
-            if (!box->sceneObject().activeSelf()) p.opened.push_back(std::string(barrier) + "/#" + std::to_string(i));
+            if (!box->sceneObject().activeSelf()) p.opened.push_back(std::to_string(barrier) + "." + std::to_string(i));
             ++i;
         }
     }
@@ -129,25 +131,29 @@ Progress PlaySession(const fs::path& dir, int session, long long frames, double 
         return last;
     }
     raft::bot::StageBot bot(engine);
+    const bool trace = std::getenv("SOAK_TRACE") != nullptr;
     bot.Step();
     if (session > 1 && !(Read(engine) == last))
         Fail("session " + std::to_string(session) + " loaded " + Read(engine).Text() + "; the last quit left " + last.Text());
     while (bot.frame < frames) {
         bot.Step();
         if (bot.frame % 3600 < 6) {  // about every game minute
-            memory.Sample(startMinute + static_cast<double>(bot.frame) / 3600);
+            const raft::soak::MemorySample m = memory.Sample(session, startMinute + static_cast<double>(bot.frame) / 3600);
+            if (trace)
+                std::fprintf(stderr, "soak: session %d minute %.1f heap %zu KiB, %zu objects, dead names %zu KiB\n", session,
+                             m.minute, m.heapBytes / 1024, engine.scene().objectCount(), tide::handles::DeadNameBytes() / 1024);
             DrainLog(log);
         }
     }
-    const raft::soak::MemorySample at = memory.Sample(startMinute + static_cast<double>(bot.frame) / 3600);
+    const raft::soak::MemorySample at = memory.Sample(session, startMinute + static_cast<double>(bot.frame) / 3600);
     const tide::TweenRunner* tweens = engine.FindSystem<tide::TweenRunner>();
     const std::size_t objects = engine.scene().objectCount(), routines = engine.scheduler().routineCount();
     engine.Quit();
     const Progress now = Read(engine);
-    std::printf("%7d %4d %3d:%02d %9.1f %8.1f %8zu %8zu %6zu   %s\n", session, session, static_cast<int>(startMinute),
+    std::printf("%7d %4d %3d:%02d %9.1f %8.1f %8zu %8zu %6zu %9zu   %s\n", session, session, static_cast<int>(startMinute),
                 static_cast<int>(startMinute * 60) % 60, static_cast<double>(at.heapBytes) / 1048576.0,
                 static_cast<double>(at.rssBytes) / 1048576.0, objects, routines, tweens ? tweens->activeCount() : 0,
-                now.Text().c_str());
+                tide::handles::DeadNameBytes() / 1024, now.Text().c_str());
     std::fflush(stdout);
     return now;
 }
@@ -188,19 +194,16 @@ int main(int argc, char** argv) {
     const long long perSession = static_cast<long long>(minutes * 3600 / sessions);
     raft::soak::MemoryTrend memory;
     Progress last;
-    std::vector<std::size_t> between;  // the heap with no engine: before each session, and at the end
-    std::printf("session seed  start  heap MiB  rss MiB  objects routines tweens   progress at the quit\n");
+    std::printf("session seed  start  heap MiB  rss MiB  objects routines tweens names KiB   progress at the quit\n");
     for (int s = 1; s <= sessions; ++s) {
         tide::Random::Default().Seed(static_cast<unsigned long long>(s));
-        between.push_back(raft::soak::HeapBytes());
+        memory.NoEngine();
         last = PlaySession(dir, s, perSession, static_cast<double>((s - 1) * perSession) / 3600, last, memory, log);
         DrainLog(log);
         if (const std::string why = CheckSaveFile(dir, last); !why.empty()) Fail("after session " + std::to_string(s) + ": " + why);
     }
-    between.push_back(raft::soak::HeapBytes());
-    std::printf("heap with no engine, before each session and at the end (KiB):");
-    for (std::size_t b : between) std::printf(" %zu", b / 1024);
-    std::printf("\n%s\n", memory.Summary().c_str());
+    memory.NoEngine();
+    std::printf("%s\n", memory.Summary().c_str());
     if (const std::string why = memory.Verdict(); !why.empty()) Fail(why);
     std::printf("%d warnings logged; %s\n", warnings, failures ? "soak: FAILED" : "soak: passed");
     return failures ? 1 : 0;
