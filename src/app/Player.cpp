@@ -81,6 +81,12 @@ std::string Display::Sheet(const std::string& file) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kEscapeQuits = false;  // a page cannot close itself: it would only stand still
+#else
+constexpr bool kEscapeQuits = true;
+#endif
+
 // One pass of the player: the window's events, the frame, the screenshot asked for, the swap. The
 // desktop calls it in a loop; the browser once per animation frame.
 class PlayerLoop {
@@ -97,7 +103,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) quit = true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quit = true;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && kEscapeQuits) quit = true;
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shot = ScreenshotName(options_.dataDir);
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
                 display_.renderer().showStats = !display_.renderer().showStats;
