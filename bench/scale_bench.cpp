@@ -3,6 +3,7 @@
 // (the frame with the layers stocked, less the same scene's frame with no fish, over the count).
 //
 //   scale_bench [--frames N]   (default 240 measured frames at each size)
+//   scale_bench --only N       the frame at about N fish alone (for profiling), no goal
 //
 // Goal: the cost per fish at 10,000 within 1.3x of the cost per fish at 300 (linear). Exits nonzero
 // on a miss.
@@ -84,10 +85,17 @@ Size Measure(int total, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 240;
-    for (int i = 1; i < argc; ++i)
+    int frames = 240, only = -1;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(30, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = std::max(0, std::atoi(argv[++i]));
+    }
     tide::Log::SetConsoleEnabled(false);
+    if (only >= 0) {
+        const Size s = Measure(only, frames);
+        std::printf("%d fish: frame %.1f us, %zu contacts\n", s.fish, s.medianUs, s.contacts);
+        return 0;
+    }
 
     const Size empty = Measure(0, frames);
     std::printf("%10s %10s %14s %14s %10s\n", "fish", "frame us", "us per fish", "vs 300", "contacts");

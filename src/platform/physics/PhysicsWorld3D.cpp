@@ -139,8 +139,18 @@ struct PhysicsWorld3D::Body {
     btDbvt tree;  // leaves: the object's colliders in Bullet, by their bounds
     btBroadphaseProxy* proxy = nullptr;
     bool hears = false;  // the object heard trigger handlers when its entry was made
+    // What a step's pair pass needs, here so that it does not read the object or the tree: whether the
+    // object hears trigger handlers now (kept by the scene's changed list), and its only collider.
+    bool hearsNow = false;
+    Collider* single = nullptr;
     uint32_t inserts = 0;  // since its tree was last rebuilt
+
+    void Leaves() { single = tree.m_root && tree.m_root->isleaf() ? static_cast<Collider*>(tree.m_root->data) : nullptr; }
 };
+
+// An object's broadphase entry says in its group whether the object heard trigger handlers when it
+// was made, so that the pair filter reads nothing else.
+constexpr int kDeafEntry = 1, kHearingEntry = 2;
 
 // A bounds tree fed many equal boxes (colliders stacked on one object) grows into a chain, which makes
 // every insert walk all of it. Rebuilt balanced after a number of inserts that grows as the square root
@@ -158,9 +168,7 @@ static void Rebalance(btDbvt& tree, uint32_t& insertsSince) {
 // to tell). An object that starts hearing gets a new entry, so its pairs are found again.
 struct PhysicsWorld3D::BodyFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const auto* a = static_cast<const Body*>(p0->m_clientObject);
-        const auto* b = static_cast<const Body*>(p1->m_clientObject);
-        return a != b && (a->hears || b->hears);
+        return p0 != p1 && ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kHearingEntry) != 0;
     }
 };
 
@@ -252,6 +260,7 @@ void PhysicsWorld3D::AddToBullet(Collider& c) {
     c.sceneObject().transform.SetFollowed(true);
     c.leaf_ = body->tree.insert(BoundsOf(*c.bullet_), &c);
     Rebalance(body->tree, body->inserts);
+    body->Leaves();
     Rebalance(static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0], inserts_);
     PlaceBody(*body);
 }
@@ -263,6 +272,7 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
     Body& body = *it->second;
     body.tree.remove(c.leaf_);
     c.leaf_ = nullptr;
+    body.Leaves();
     if (!body.tree.empty()) return PlaceBody(body);
     if (body.proxy) bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
     c.sceneObject().transform.SetFollowed(false);
@@ -288,9 +298,10 @@ void PhysicsWorld3D::PlaceBody(Body& body) {
         body.proxy = nullptr;
     }
     body.hears = hears;
+    body.hearsNow = hears;
     if (!body.proxy)
-        body.proxy = bodyPhase_->createProxy(all.Mins(), all.Maxs(), BOX_SHAPE_PROXYTYPE, &body, -1, -1,
-                                             dispatcher_.get());
+        body.proxy = bodyPhase_->createProxy(all.Mins(), all.Maxs(), BOX_SHAPE_PROXYTYPE, &body,
+                                             hears ? kHearingEntry : kDeafEntry, -1, dispatcher_.get());
     else
         bodyPhase_->setAabb(body.proxy, all.Mins(), all.Maxs(), dispatcher_.get());
 }
@@ -313,7 +324,7 @@ void PhysicsWorld3D::Add(Collider& c) {
     m.fields = reinterpret_cast<const std::byte*>(&c.center);
     const auto bytes = static_cast<std::size_t>(static_cast<const std::byte*>(c.ShapeFieldsEnd()) - m.fields);
     m.fieldBytes = static_cast<uint8_t>(std::min(bytes, kSeenBytes));
-    m.wide = bytes > kSeenBytes;
+    m.wide = bytes > kSeenBytes || bytes % 4 != 0;
     m.version = c.poseVersion_;
     m.handle = c.handleIndex();
     m.generation = c.handleGeneration();
@@ -401,6 +412,7 @@ void PhysicsWorld3D::TakeChanged() {
         if (!o) continue;  // destroyed: its colliders are found dead below
         auto it = bodies_.find(o);
         if (it == bodies_.end()) continue;
+        it->second->hearsNow = o->hearsTriggers();
         auto mark = [this](auto& self, const btDbvtNode* n) -> void {
             if (n->isleaf()) {
                 colliders_[static_cast<std::size_t>(static_cast<Collider*>(n->data)->worldIndex_)].changed = true;
@@ -414,15 +426,39 @@ void PhysicsWorld3D::TakeChanged() {
     changed_.clear();
 }
 
+namespace {
+
+// Whether `n` bytes (a multiple of 4, at most 32) are the same in both, without a library call.
+bool SameWords(const std::byte* a, const std::byte* b, std::size_t n) {
+    uint32_t differ = 0;
+    for (std::size_t i = 0; i < n; i += 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+}  // namespace
+
 void PhysicsWorld3D::SyncAll(bool step) {
     TakeChanged();
-    for (Member& m : colliders_) {
+    // Each unmoved collider costs the step one read of its fields and one of the handle table, neither
+    // in order: asked for a few members ahead, they are mostly there when the check comes.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        if (step && i + kAhead < colliders_.size()) {
+            const Member& next = colliders_[i + kAhead];
+            __builtin_prefetch(next.fields);
+            if (next.handle < handles::detail::live.size) __builtin_prefetch(&handles::detail::live.slots[next.handle]);
+        }
+        Member& m = colliders_[i];
         Collider* c = m.collider;
         if (!m.fresh && !m.changed) {
             // Nothing moved it: only its own fields can have changed, and only a step takes them up.
             if (!step) continue;
-            if (!m.wide && handles::Resolve(m.handle, m.generation) &&
-                std::memcmp(m.fields, m.seen.data(), m.fieldBytes) == 0)
+            if (!m.wide && handles::Resolve(m.handle, m.generation) && SameWords(m.fields, m.seen.data(), m.fieldBytes))
                 continue;
         } else if (!step && !m.fresh && m.transform->poseVersion() == m.version) {
             continue;  // a change of hearing alone waits for the step
@@ -469,8 +505,12 @@ void PhysicsWorld3D::PhysicsStep(float) {
     for (int i = 0; i < pairs.size(); ++i) {
         Body* a = static_cast<Body*>(pairs[i].m_pProxy0->m_clientObject);
         Body* b = static_cast<Body*>(pairs[i].m_pProxy1->m_clientObject);
-        if (!a->object->hearsTriggers() && !b->object->hearsTriggers()) continue;  // stopped hearing
-        a->tree.collideTTpersistentStack(a->tree.m_root, b->tree.m_root, test);
+        if (!a->hearsNow && !b->hearsNow) continue;  // stopped hearing
+        // Two lone colliders go straight to the exact test: their bounds are the entries Bullet paired.
+        if (a->single && b->single)
+            TestPair(*a->single, *b->single);
+        else
+            a->tree.collideTTpersistentStack(a->tree.m_root, b->tree.m_root, test);
     }
     for (uint32_t slot = 0; slot < contacts_.size(); ++slot) {
         const Contact& k = contacts_[slot];
