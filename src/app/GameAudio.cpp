@@ -12,18 +12,25 @@ GameAudio::GameAudio(const std::string& soundsFile, bool openDevice, bool logSou
         tide::SoundsFile sounds = tide::LoadSoundsFile(soundsFile);
         Take(sounds);
     }
-    if (openDevice) {
-        std::string why;
-        device_ = tide::SdlAudio::Open(why);
-        if (!device_) tide::Log::Warning("audio: no sound device ({}); playing silent", why);
-    }
-    tide::AudioOutput* out = device_ ? static_cast<tide::AudioOutput*>(device_.get()) : &silence_;
-    if (logSounds) {
-        log_ = std::make_unique<tide::SoundLog>(out);
-        out = log_.get();
-    }
-    audio_.SetOutput(out);
+    logSounds_ = logSounds;
+    Output();
+    if (openDevice) OpenDevice();
     tide::Audio::SetCurrent(&audio_);
+}
+
+void GameAudio::OpenDevice() {
+    if (device_) return;
+    std::string why;
+    device_ = tide::SdlAudio::Open(why);
+    if (!device_) tide::Log::Warning("audio: no sound device ({}); playing silent", why);
+    Output();
+}
+
+void GameAudio::Output() {
+    tide::AudioOutput* out = device_ ? static_cast<tide::AudioOutput*>(device_.get()) : &silence_;
+    std::unique_ptr<tide::SoundLog> log = logSounds_ ? std::make_unique<tide::SoundLog>(out) : nullptr;
+    audio_.SetOutput(log ? log.get() : out);
+    log_ = std::move(log);  // the old one goes once the audio no longer names it
 }
 
 void GameAudio::Take(tide::SoundsFile& sounds) {

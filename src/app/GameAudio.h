@@ -25,10 +25,14 @@ public:
 
     // Waits for the sounds (at once when they were rendered in the constructor).
     void Ready();
+    // Opens the device when the constructor did not: the player does it after its first frame, since
+    // finding a device can take a tenth of a second. Until then sounds play silent.
+    void OpenDevice();
     tide::Audio& audio() { return audio_; }
 
 private:
     void Take(tide::SoundsFile& sounds);
+    void Output();
 
     std::thread rendering_;
     tide::SoundsFile rendered_;
@@ -36,6 +40,7 @@ private:
     std::unique_ptr<tide::SdlAudio> device_;
     tide::NullAudio silence_;
     std::unique_ptr<tide::SoundLog> log_;
+    bool logSounds_ = false;
     tide::Audio audio_;
 };
 

@@ -149,6 +149,7 @@ public:
                 std::printf("screenshot written to %s\n", shot.c_str());
         }
         window.Swap();
+        if (frame_ == 1 && options_.afterFirstFrame) options_.afterFirstFrame();
         return !quit;
     }
 

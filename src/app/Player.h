@@ -1,6 +1,7 @@
 #pragma once
 // What the game is shown on, and the desktop player's frame loop on the wall clock.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,8 @@ struct PlayerOptions {
     // Set when the play is recorded: it then runs at a fixed 60 frames a second, as the replay will.
     InputRecorder* recorder = nullptr;
     std::string dataDir;  // F12 writes into its screenshots/ folder
+    // Called once the first frame is on the screen: start-up work that need not delay it.
+    std::function<void()> afterFirstFrame;
 };
 
 // Plays until Esc, the window closing, a quit request or the frame count. Returns the exit code.

@@ -279,9 +279,11 @@ int main(int argc, char** argv) {
     tide::Engine engine;
     tide::SettingsSystem settingsSystem(engine, settings);
 
-    // Audio: SDL's device in the window; headless runs are silent. --sound-log logs every sound. The
-    // sounds render while the window and the renderer start.
-    raft::app::GameAudio audio(RAFT_GAME_SOUNDS, !options.headless, options.soundLog, true);
+    // Set before the sounds' thread starts: no other thread may be running while the environment changes.
+    if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Audio: SDL's device in the window, opened after the first frame; headless runs are silent.
+    // --sound-log logs every sound. The sounds render while the window and the renderer start.
+    raft::app::GameAudio audio(RAFT_GAME_SOUNDS, false, options.soundLog, true);
 
     // The screen: one size for every mode, set before anything reads it. A window may give more
     // pixels than points; it then sets the size it really draws at. Plain headless runs never touch GL.
@@ -289,12 +291,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<raft::app::Display> display;
     if (!options.headless || options.render || !options.screenshot.empty()) {
         std::string error;
-        if (options.headless) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (options.headless)
             display = raft::app::Display::OpenOffscreen(engine, error);
-        } else {
+        else
             display = raft::app::Display::OpenWindow(engine, error);
-        }
         if (!display) {
             std::fprintf(stderr, "raft-diver: %s\n",
                          (options.headless ? "cannot render offscreen: " + error
@@ -342,7 +342,8 @@ int main(int argc, char** argv) {
             code = RunHeadless(options, script, engine, scripted, display.get());
         else
             code = raft::app::RunPlayer(engine, *display, *sdl, *rumble,
-                                        {options.frames, options.screenshot, recorder.get(), options.dataDir});
+                                        {options.frames, options.screenshot, recorder.get(), options.dataDir,
+                                         [&audio] { audio.OpenDevice(); }});
         engine.Quit();
         if (recorder) WriteRecording(options, engine, *recorder);
     }

@@ -1,5 +1,6 @@
 #include "platform/render/gl/Window.h"
 
+#include <cstdlib>
 #include <SDL2/SDL.h>
 #include "platform/render/gl/Gl.h"
 
@@ -8,6 +9,9 @@
 namespace tide {
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
+    // The engine takes no typed text, so Xlib's table of compose sequences, which takes tens of
+    // milliseconds to read as the window opens, is left unread (unless the player names one).
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
