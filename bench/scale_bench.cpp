@@ -1,6 +1,7 @@
 // The whole game scene, headless and underwater, with the depth layers stocked to a total of 300,
 // 1,000, 3,000 and 10,000 fish. Prints the frame's median CPU time and the cost per fish at each size
-// (the frame with the layers stocked, less the same scene's frame with no fish, over the count).
+// (the frame with the layers stocked, less the same scene's frame with no fish, over the count), the
+// fastest of three rounds.
 //
 //   scale_bench [--frames N]   (default 240 measured frames at each size)
 //   scale_bench --only N       the frame at about N fish alone (for profiling), no goal
@@ -8,11 +9,13 @@
 // Goal: the cost per fish at 10,000 within 1.3x of the cost per fish at 300 (linear). Exits nonzero
 // on a miss.
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "GameScene.h"
@@ -25,8 +28,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kGoal = 1.3;
+
+// This thread's own CPU time: a frame is not charged for the time the machine gave to others.
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -72,9 +81,9 @@ Size Measure(int total, int frames) {
     std::vector<double> us;
     us.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuUs();
         game.driver.RunFrames(1);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        us.push_back(ThreadCpuUs() - t0);
     }
     s.medianUs = Median(us);
     s.contacts = game.engine.System<tide::PhysicsWorld3D>().contactCount();
@@ -97,14 +106,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const Size empty = Measure(0, frames);
+    // Every size three times, the sizes in turn, keeping each size's fastest median: on a shared
+    // machine a neighbour's burst then spoils one round, not the figure.
+    constexpr int kSizes[] = {0, 300, 1000, 3000, 10000};
+    constexpr int kRounds = 3;
+    Size best[std::size(kSizes)];
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+            const Size s = Measure(kSizes[i], frames);
+            if (round == 0 || s.medianUs < best[i].medianUs) best[i] = s;
+        }
+    const Size& empty = best[0];
     std::printf("%10s %10s %14s %14s %10s\n", "fish", "frame us", "us per fish", "vs 300", "contacts");
     std::printf("%10d %10.1f %14s %14s %10zu\n", empty.fish, empty.medianUs, "-", "-", empty.contacts);
     double at300 = 0, ratio = 0;
-    for (const int total : {300, 1000, 3000, 10000}) {
-        const Size s = Measure(total, frames);
+    for (std::size_t i = 1; i < std::size(kSizes); ++i) {
+        const Size& s = best[i];
         const double perFish = (s.medianUs - empty.medianUs) / std::max(1, s.fish);
-        if (total == 300) at300 = perFish;
+        if (kSizes[i] == 300) at300 = perFish;
         ratio = at300 > 0 ? perFish / at300 : 0;
         std::printf("%10d %10.1f %14.3f %13.2fx %10zu\n", s.fish, s.medianUs, perFish, ratio, s.contacts);
     }
