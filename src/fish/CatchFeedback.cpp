@@ -112,19 +112,24 @@ void CatchFeedback::Full() {
     auto* rect = b ? b->GetComponent<tide::RectTransform>() : nullptr;
     if (!rect || shaking_) return;
     shaking_ = true;
-    const glm::vec2 rest = rect->anchoredPosition;
-    tide::Ref<tide::RectTransform> r(rect);
-    const float distance = shakeDistance;
+    shakeRest_ = rect->anchoredPosition;
+    // The callbacks hold two references and read the rest here, so a shake allocates nothing.
+    const tide::Ref<CatchFeedback> self(this);
+    const tide::Ref<tide::RectTransform> r(rect);
     tide::Tweens()
         .Value(0, 1, 0.4f,
-               [r, rest, distance](float t) {
+               [self, r](float t) {
                    // Four swings, dying away.
-                   if (r) r->anchoredPosition = rest + glm::vec2(distance * (1 - t) * std::sin(t * 25.1327f), 0);
+                   if (!self || !r) return;
+                   r->anchoredPosition =
+                       self->shakeRest_ + glm::vec2(self->shakeDistance * (1 - t) * std::sin(t * 25.1327f), 0);
                })
         .SetLink(*b)
-        .OnComplete([self = tide::Ref<CatchFeedback>(this), r, rest] {
-            if (r) r->anchoredPosition = rest;
-            if (CatchFeedback* me = self.get()) me->shaking_ = false;
+        .OnComplete([self, r] {
+            CatchFeedback* me = self.get();
+            if (!me) return;
+            if (r) r->anchoredPosition = me->shakeRest_;
+            me->shaking_ = false;
         });
 }
 

@@ -47,6 +47,7 @@ private:
     void Punch();
 
     bool punching_ = false, shaking_ = false;
+    glm::vec2 shakeRest_{0};  // where the badge sits when not shaking
 };
 
 }  // namespace raft
