@@ -43,8 +43,9 @@ async function waitFor(what, test, seconds) {
   return false;
 }
 const started = () => gameStarted(page).catch(() => false);
-const finger = (type, x, y) =>
-  touch.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+// The fingers on the screen after the event: `others` are further fingers, down or moving with the first.
+const finger = (type, x, y, others = []) =>
+  touch.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }, ...others] });
 
 try {
   await page.goto(url);
@@ -57,16 +58,20 @@ try {
   // Headless Chromium lets any page play; a phone's browser suspends the sound until a touch ends.
   const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
 
-  // Off the raft towards the sea: down the screen from its middle, held until the entry.
+  // Off the raft towards the sea: down the screen from its middle, held until the entry. A second
+  // finger comes down and drags the other way meanwhile: only the first one steers.
   const cx = width / 2, cy = height / 2, reach = height / 6;
   await finger('touchStart', cx, cy);
   await page.waitForTimeout(50);
+  await finger('touchStart', cx, cy, [{ x: cx, y: cy - reach, id: 2 }]);
+  await finger('touchMove', cx, cy + reach, [{ x: cx, y: cy - 2 * reach, id: 2 }]);
+  await page.waitForTimeout(200);
   await finger('touchMove', cx, cy + reach);
   const dived = await waitFor('underwater', async () => (await get('GameStateManager.currentUnderwaterState')) === true, 10);
   const after = await get('/Player.position');
   await finger('touchEnd');
   check(Math.hypot(after[0] - before[0], after[2] - before[2]) > 0.5, `the character walked (${before} -> ${after})`);
-  check(dived, 'the game state became underwater');
+  check(dived, 'the game state became underwater, a second finger notwithstanding');
   check((await audio()) === 'running', 'sound once the first touch ended');
   await page.screenshot({ path: path.join(out, 'underwater.png') });
 
