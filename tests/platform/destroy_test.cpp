@@ -127,31 +127,37 @@ TEST_F(DestroyTest, ADeadRefNamesThePathItsTargetHadWhenDestroyed) {
     EXPECT_EQ(DeadRefMessage(Ref<SceneObject>()), "a reference that was never set was used");
 }
 
-// Scene after scene in one process: a big tree torn down, its slots taken by small objects that die one
-// at a time in a shuffled order, some living on into the next round. The names kept for dead references
-// stay bounded instead of every record growing toward the biggest tree it ever held.
+// Round after round, a tree torn down, its slots taken by small objects that die one at a time in a
+// shuffled order, some living on into the next round: a scene's teardown (a tree too big to keep) and a
+// bubble of fish (one that fits). The names kept for dead references stay bounded instead of every
+// record keeping the biggest tree it ever held.
 TEST_F(DestroyTest, DeadNamesOfTornDownTreesDoNotPileUp) {
-    unsigned seed = 7;
-    auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
-    std::vector<SceneObject*> survivors;
-    std::size_t early = 0;
-    for (int round = 0; round < 40; ++round) {
-        SceneObject& root = Make("Root");
-        for (int i = 0; i < 200; ++i) Make("a-long-name-for-a-part-of-the-tree-" + std::to_string(i), &root);
-        Destroy(root);
-        Frames(1);
-        std::vector<SceneObject*> small = survivors;
-        survivors.clear();
-        for (int i = 0; i < 200; ++i) small.push_back(&Make("Coin"));
-        for (std::size_t i = small.size(); i > 1; --i) std::swap(small[i - 1], small[next(static_cast<unsigned>(i))]);
-        for (SceneObject* o : small) {
-            if (next(10) == 0) survivors.push_back(o);
-            else Destroy(*o);
+    for (const int parts : {200, 40}) {
+        unsigned seed = 7;
+        auto next = [&seed](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+        std::vector<SceneObject*> survivors;
+        std::size_t early = 0;
+        for (int round = 0; round < 40; ++round) {
+            SceneObject& root = Make("Root");
+            for (int i = 0; i < parts; ++i) Make("a-long-name-for-a-part-of-the-tree-" + std::to_string(i), &root);
+            Destroy(root);
+            Frames(1);
+            std::vector<SceneObject*> small = survivors;
+            survivors.clear();
+            for (int i = 0; i < 200; ++i) small.push_back(&Make("Coin"));
+            for (std::size_t i = small.size(); i > 1; --i) std::swap(small[i - 1], small[next(static_cast<unsigned>(i))]);
+            for (SceneObject* o : small) {
+                if (next(10) == 0) survivors.push_back(o);
+                else Destroy(*o);
+            }
+            Frames(1);
+            if (round == 4) early = handles::DeadNameBytes();
         }
+        for (SceneObject* o : survivors) Destroy(*o);
         Frames(1);
-        if (round == 4) early = handles::DeadNameBytes();
+        EXPECT_LT(handles::DeadNameBytes(), early * 2)
+            << parts << " parts; after round 5: " << early << ", after 40: " << handles::DeadNameBytes();
     }
-    EXPECT_LT(handles::DeadNameBytes(), early * 2) << "after round 5: " << early << ", after 40: " << handles::DeadNameBytes();
 }
 
 TEST_F(DestroyTest, ReparentingKeepsWorldPoseOrLocalValues) {

@@ -49,17 +49,23 @@ Table& TheTable() {
     return *table;
 }
 
-// A freed record keeps up to this much text for the next tree; a whole scene's names (its teardown) give
-// theirs back, or records reused by ever other trees would each grow toward the largest one.
+// A freed record keeps its buffers for the next tree only while they are no more than twice what its last
+// tree used and under 4 KiB: a record reused by ever other trees would otherwise keep the largest it ever
+// held, and a scene's teardown would leave a whole scene's worth behind.
 constexpr std::size_t kKeptNameBytes = 4096;
+
+template <class Buffer>
+void Fit(Buffer& b) {
+    if (b.capacity() > kKeptNameBytes || b.capacity() > 2 * b.size() + 64) Buffer(b.begin(), b.end()).swap(b);
+}
 
 void Release(Table& t, uint32_t record) {
     Record& r = t.records[record];
     if (--r.users > 0) return;
-    if (r.text.capacity() > kKeptNameBytes) {
-        std::string().swap(r.text);
-        std::vector<Entry>().swap(r.entries);
-    }
+    if (r.text.size() > kKeptNameBytes) std::string().swap(r.text);
+    if (r.entries.size() * sizeof(Entry) > kKeptNameBytes) std::vector<Entry>().swap(r.entries);
+    Fit(r.text);
+    Fit(r.entries);
     r.text.clear();
     r.entries.clear();
     r.nextFree = t.firstFreeRecord;
