@@ -25,6 +25,8 @@ struct FieldInfo {
 struct FieldList {
     std::string typeName;  // "FishManager", "FishLayer"
     std::vector<FieldInfo> fields;
+    // Whether a field can hold a reference to an object: unknown (-1) until a copy first asks.
+    mutable signed char holdsReferences = -1;
 
     const FieldInfo* Find(std::string_view name) const;
     // Field names closest to a misspelt one, for error messages.

@@ -32,9 +32,12 @@ bool HoldsReferences(const ValueType& t, int depth = 0) {
 }
 
 bool HoldsReferences(const FieldList& fields) {
-    for (const FieldInfo& f : fields.fields)
-        if (HoldsReferences(*f.type)) return true;
-    return false;
+    if (fields.holdsReferences < 0) {
+        fields.holdsReferences = 0;
+        for (const FieldInfo& f : fields.fields)
+            if (HoldsReferences(*f.type)) fields.holdsReferences = 1;
+    }
+    return fields.holdsReferences != 0;
 }
 
 }  // namespace

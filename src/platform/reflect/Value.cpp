@@ -270,7 +270,11 @@ void RemapFields(const FieldList& fields, void* owner, const CopyContext& c) {
 }
 
 void AssignFields(const FieldList& fields, const void* from, void* to) {
-    for (const auto& f : fields.fields) f.type->assign(f.In(from), f.In(to));
+    // Both owners are of one type, so a field sits as far into `from` as into `to`: one look-up each.
+    for (const auto& f : fields.fields) {
+        void* field = f.In(to);
+        f.type->assign(static_cast<const char*>(from) + (static_cast<char*>(field) - static_cast<char*>(to)), field);
+    }
 }
 
 // ---- plain codecs ----
