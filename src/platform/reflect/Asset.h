@@ -17,7 +17,8 @@
 // for the handler that did it.
 //
 // An asset whose content lives in a file of its own (a picture) reads it in LoadFiles, which a scene
-// load calls once the asset's fields are set; what it reports refuses the file like any field error.
+// load calls once the asset's fields are set (the assets' files side by side, on threads of their own);
+// what it reports refuses the file like any field error.
 
 #include <filesystem>
 #include <functional>
@@ -49,7 +50,8 @@ public:
     const AssetTypeInfo* type() const;
 
     // Reads what the asset keeps in files; `folder` is the scene file's own, for relative paths.
-    // Returns what went wrong, naming the field, or an empty string.
+    // Returns what went wrong, naming the field, or an empty string. A scene load runs its assets'
+    // LoadFiles side by side on threads of their own: read and decode, and touch nothing shared.
     virtual std::string LoadFiles(const std::filesystem::path& /*folder*/) { return {}; }
 
 private:

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "platform/reflect/SceneRefs.h"
 #include "platform/reflect/TreeCopy.h"
 #include "platform/reflect/Value.h"
+#include "platform/runtime/Threading.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
@@ -343,9 +345,19 @@ private:
         relativeRoot_ = nullptr;
     }
 
+    // The pictures decode side by side (they are most of a scene's load); problems are reported in
+    // the assets' order all the same.
     void LoadAssetFiles() {
+        const auto launch = kDefaultThreading == Threading::Background ? std::launch::async : std::launch::deferred;
+        std::vector<std::future<std::string>> reads;
+        reads.reserve(assets_.size());
+        for (const auto& entry : assets_) {
+            Asset* a = entry.second.get();
+            reads.push_back(std::async(launch, [a, folder = folder_] { return a->LoadFiles(folder); }));
+        }
+        std::size_t i = 0;
         for (const auto& [name, a] : assets_) {
-            const std::string why = a->LoadFiles(folder_);
+            const std::string why = reads[i++].get();
             if (!why.empty())
                 Error(fmt::format("asset:{} {}", Shown(name), a->type() ? a->type()->name : "?"), why);
         }
