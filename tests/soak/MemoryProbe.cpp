@@ -54,6 +54,22 @@ void EachCounted(const std::vector<MemorySample>& samples, int session, F&& f) {
 }  // namespace
 
 double MemoryTrend::HeapSlope() const {
+    std::vector<MemorySample> ends;
+    for (std::size_t i = 0; i < samples_.size(); ++i)
+        if (samples_[i].session > 1 && (i + 1 == samples_.size() || samples_[i + 1].session != samples_[i].session))
+            ends.push_back(samples_[i]);
+    double n = 0, mx = 0, my = 0, sxy = 0, sxx = 0;
+    for (const MemorySample& s : ends) n += 1, mx += s.minute, my += static_cast<double>(s.heapBytes);
+    if (n < 2) return 0;
+    mx /= n, my /= n;
+    for (const MemorySample& s : ends) {
+        sxy += (s.minute - mx) * (static_cast<double>(s.heapBytes) - my);
+        sxx += (s.minute - mx) * (s.minute - mx);
+    }
+    return sxx > 0 ? sxy / sxx : 0;
+}
+
+double MemoryTrend::PlaySlope() const {
     const int sessions = samples_.empty() ? 0 : samples_.back().session;
     double sxy = 0, sxx = 0;
     for (int session = 1; session <= sessions; ++session) {
@@ -77,24 +93,14 @@ double MemoryTrend::RestartGrowth() const {
 }
 
 bool MemoryTrend::LongEnough() const {
-    double span = 0;
-    const int sessions = samples_.empty() ? 0 : samples_.back().session;
-    for (int session = 1; session <= sessions; ++session) {
-        double lo = -1, hi = -1;
-        EachCounted(samples_, session, [&](const MemorySample& s) {
-            if (lo < 0) lo = s.minute;
-            hi = s.minute;
-        });
-        if (lo >= 0) span += hi - lo;
-    }
-    return span >= kTrendMinutes;
+    return !samples_.empty() && samples_.back().session - 1 >= kTrendSessions;
 }
 
 std::string MemoryTrend::Verdict() const {
     std::string why;
     char text[160];
     if (LongEnough() && HeapSlope() * 60 > kHourlyGrowthBound) {
-        std::snprintf(text, sizeof text, "the heap grows by %.0f KiB an hour of play (bound %.0f KiB)", HeapSlope() * 60 / 1024,
+        std::snprintf(text, sizeof text, "the heap grows by %.0f KiB an hour of game time (bound %.0f KiB)", HeapSlope() * 60 / 1024,
                       kHourlyGrowthBound / 1024);
         why += text;
     }
@@ -116,9 +122,11 @@ std::string MemoryTrend::Summary() const {
                   static_cast<double>(a.heapBytes) / 1048576.0, static_cast<double>(b.heapBytes) / 1048576.0,
                   static_cast<double>(a.rssBytes) / 1048576.0, static_cast<double>(b.rssBytes) / 1048576.0, b.minute - a.minute);
     out += text;
-    if (!LongEnough()) return out + "too short for a heap trend";
-    std::snprintf(text, sizeof text, "heap trend in play %+.1f KiB/hour (bound %.0f), %+.1f KiB a restart (bound %.0f)",
-                  HeapSlope() * 60 / 1024, kHourlyGrowthBound / 1024, RestartGrowth() / 1024, kRestartGrowthBound / 1024);
+    if (!LongEnough()) return out + "too few sessions for a heap trend";
+    std::snprintf(text, sizeof text,
+                  "heap trend %+.1f KiB/hour (bound %.0f), %+.1f KiB a restart (bound %.0f); within sessions %+.1f KiB/hour",
+                  HeapSlope() * 60 / 1024, kHourlyGrowthBound / 1024, RestartGrowth() / 1024, kRestartGrowthBound / 1024,
+                  PlaySlope() * 60 / 1024);
     return out + text;
 }
 

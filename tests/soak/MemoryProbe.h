@@ -25,12 +25,15 @@ public:
     // The heap with no engine alive: before each session, and once after the last.
     void NoEngine() { noEngine_.push_back(HeapBytes()); }
 
-    // Heap growth in bytes per game minute while a session plays: the least-squares slope of each
-    // session's samples about that session's own mean (the sessions' levels differ with their progress).
+    // Heap growth in bytes per game minute over the run: the least-squares slope of the heap at the end of
+    // each session from the second on, each the same time after its load (a session's own samples climb
+    // while the loaded game fills its tank, piles and tail, and level off).
     double HeapSlope() const;
+    // The same within sessions: each session's samples about its own mean (for the report).
+    double PlaySlope() const;
     // Mean growth of the heap with no engine per restart, from the end of the second session on.
     double RestartGrowth() const;
-    // Whether the samples span enough game time for a trend to mean anything.
+    // Whether there are sessions enough for a trend to mean anything.
     bool LongEnough() const;
     // Empty when memory is flat (or the run too short to tell), else why not.
     std::string Verdict() const;
@@ -38,10 +41,9 @@ public:
 
     // A session's first minute after the load (the first session's first five) fills caches and pools.
     static constexpr double kSettleMinutes = 1, kWarmUpMinutes = 5;
-    static constexpr double kTrendMinutes = 20;
-    // Steady growth allowed while playing, over an hour of game time: 1 MiB, under a tenth of the game's
-    // heap; a leak of one small object a second (300 bytes) reaches it. A well-played hour shows about half
-    // of it, nearly all the dead-name records' buffers filling toward their bound (records times 4 KiB).
+    static constexpr int kTrendSessions = 4;
+    // Steady growth allowed over an hour of game time: 1 MiB, under a tenth of the game's heap; a leak of
+    // one small object a second (300 bytes) reaches it.
     static constexpr double kHourlyGrowthBound = 1024 * 1024;
     // Growth allowed per restart in one process: a torn-down scene's names are kept for references that
     // outlive it until their handle slots are reused (about 40 to 90 KiB a restart here, in a bounded table).
