@@ -1,8 +1,9 @@
 #pragma once
 // The game's moments heard and felt, on the game's own announcements: each coin that lands on a
 // counter ticks (the pitch climbing through a sale), punches the counter and floats its "+N" up from
-// it; a purchase rings; a fish landing in the aquarium splashes; the drill grinds while it works; a rock burst bangs and shakes the camera. The sounds are the
-// scene's SoundPlayers; the motion is tweens, nothing moved by hand each frame.
+// it; a purchase rings; a fish landing in the aquarium splashes; the drill grinds while it works; a
+// rock burst bangs and shakes the camera. The sounds are the scene's SoundPlayers; the motion is
+// tweens, nothing moved by hand each frame.
 
 #include <glm/vec3.hpp>
 

@@ -1117,21 +1117,20 @@ void GlRenderer::AddWorldLabels() {
     placedLabels_.clear();
     for (const WorldLabel* l : worldLabels_) {
         if (l->text.empty() || !Shown(*l)) continue;
-        const glm::vec4 clip = viewProj_ * glm::vec4(l->anchor(), 1);
-        const float opacity = l->Opacity(glm::distance(viewEye_, l->anchor()));
-        if (clip.w > 0.01f && opacity > 0) placedLabels_.push_back({clip.w, opacity, l});
+        const glm::vec3 at = l->anchor();
+        const glm::vec4 clip = viewProj_ * glm::vec4(at, 1);
+        const float opacity = l->Opacity(glm::distance(viewEye_, at));
+        if (clip.w > 0.01f && opacity > 0) placedLabels_.push_back({clip, opacity, l});
     }
     // The far ones first, so a near label covers them. Few labels: an insertion sort allocates nothing.
     for (std::size_t i = 1; i < placedLabels_.size(); ++i)
-        for (std::size_t j = i; j > 0 && placedLabels_[j].depth > placedLabels_[j - 1].depth; --j)
+        for (std::size_t j = i; j > 0 && placedLabels_[j].clip.w > placedLabels_[j - 1].clip.w; --j)
             std::swap(placedLabels_[j], placedLabels_[j - 1]);
     for (const PlacedLabel& placed : placedLabels_) {
         const WorldLabel& l = *placed.label;
-        const glm::vec3 at = l.anchor();
-        const glm::vec4 clip = viewProj_ * glm::vec4(at, 1);
-        const glm::vec4 top = viewProj_ * glm::vec4(at + viewUp_ * l.height, 1);
+        const glm::vec4 top = viewProj_ * glm::vec4(l.anchor() + viewUp_ * l.height, 1);
         if (top.w <= 0.01f) continue;
-        const glm::vec2 centre = toScreen(clip);
+        const glm::vec2 centre = toScreen(placed.clip);
         // Whole pixels: a label that glides a little keeps its laid-out lines.
         const float pixels = std::round(glm::length(toScreen(top) - centre));
         if (pixels < 4 || !Font().loaded()) continue;

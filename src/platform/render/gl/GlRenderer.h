@@ -213,7 +213,7 @@ private:
     std::vector<const class BlobShadow*> shadows_;
     std::vector<const class WorldLabel*> worldLabels_;
     struct PlacedLabel {
-        float depth;
+        glm::vec4 clip;  // its w is the depth the labels are sorted by
         float opacity;
         const class WorldLabel* label;
     };
