@@ -44,11 +44,15 @@ void SaveImplementation::OnFixData(SaveData& document) {
 void SaveImplementation::OnLoadData(SaveData& document) {
     for (std::size_t i = 0; i < entities.size(); ++i) {
         SavedEntityImplementation* e = entities[i].get();
-        if (!e || e->Ignore()) continue;
-        if (SavedEntityData* record = RecordOf(i, *e, document)) {
-            e->isDirty = false;
-            e->SetSaveState(*record);
+        if (!e) continue;
+        // A record of the document this load replaces would outlive it.
+        SavedEntityData* record = e->Ignore() ? nullptr : RecordOf(i, *e, document);
+        if (!record) {
+            e->savedData = nullptr;
+            continue;
         }
+        e->isDirty = false;
+        e->SetSaveState(*record);
     }
 }
 

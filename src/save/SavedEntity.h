@@ -19,10 +19,11 @@ template <class T>
 class SavedEntity : public tide::Behaviour {
 public:
     std::string id;
-    tide::Signal<SavedEntity&> onSaveState;
-    tide::Signal<SavedEntity&> onLoadSaveState;
+    // Each carries the record to write or read: the one the save or load hands over.
+    tide::Signal<SavedEntity&, SavedEntityData&> onSaveState;
+    tide::Signal<SavedEntity&, SavedEntityData&> onLoadSaveState;
     bool ignore = false;
-    SavedEntityData* savedData = nullptr;  // the document's record, handed over by the last load
+    SavedEntityData* savedData = nullptr;  // the record of the last load: what a late listener reads
     bool isDirty = false;
 
     const std::string& Id() const { return id; }
@@ -30,11 +31,12 @@ public:
     bool IsDirty() const { return isDirty; }
     virtual SaveManager<T>* GetSaveManager() { return nullptr; }
 
-    // Listeners write into the entity's own bag, which is the document's record since the load.
-    void GetSaveState(SavedEntityData&) { onSaveState.Invoke(*this); }
+    // Listeners write into the record they are handed: after a change of id it is another than the
+    // last load's.
+    void GetSaveState(SavedEntityData& record) { onSaveState.Invoke(*this, record); }
     void SetSaveState(SavedEntityData& record) {
         savedData = &record;
-        onLoadSaveState.Invoke(*this);
+        onLoadSaveState.Invoke(*this, record);
     }
     void SetDirty(bool dirty) { isDirty = dirty; }
 
@@ -42,14 +44,14 @@ public:
     void AddListener(tide::Component& component, ISavedEntityListener& listener) {
         tide::Ref<tide::Component> alive(component);
         ISavedEntityListener* l = &listener;
-        (void)onSaveState.Add([alive, l](SavedEntity& e) {
-            if (alive && e.savedData) l->SaveState(*e.savedData);
+        (void)onSaveState.Add([alive, l](SavedEntity&, SavedEntityData& record) {
+            if (alive) l->SaveState(record);
         });
-        (void)onLoadSaveState.Add([alive, l](SavedEntity& e) {
-            if (alive && e.savedData) l->LoadSavedState(*e.savedData);
+        (void)onLoadSaveState.Add([alive, l](SavedEntity&, SavedEntityData& record) {
+            if (alive) l->LoadSavedState(record);
         });
         // Every listener of the entity reads its keys again, not only the new one.
-        if (savedData) onLoadSaveState.Invoke(*this);
+        if (savedData) onLoadSaveState.Invoke(*this, *savedData);
     }
 };
 

@@ -83,6 +83,37 @@ TEST(SavedEntityTest, SharedIdsLateListenersOrphansAndIgnoredEntities) {
     EXPECT_EQ(run.Stored(), R"({"entities":{"gone":{"data":{"x":1}},"player":{"data":{"value":10}}}})");
 }
 
+// An entity renamed while the game runs: its listeners write the record of the new id, and the old one
+// keeps what was last saved under it.
+TEST(SavedEntityTest, AnEntityWhoseIdChangedWritesItsNewRecord) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    auto keepers = run.Build({"player"});
+    run.driver.RunFrames(1);
+    keepers[0]->Set(5);
+    run.SettleSaves();
+    ASSERT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":5}}}})");
+    run.engine.scene().Find("Holder0")->GetComponent<SaveManager::SavedEntityImplementation>()->id = "hero";
+    keepers[0]->Set(7);
+    run.SettleSaves();
+    EXPECT_EQ(run.Stored(), R"({"entities":{"player":{"data":{"value":5}},"hero":{"data":{"value":7}}}})");
+}
+
+// An entity ignored from a reload on holds no record of the document the reload threw away: a listener
+// that arrives later finds nothing to read.
+TEST(SavedEntityTest, AnEntityIgnoredAtAReloadForgetsTheOldDocument) {
+    tide::SimFileSystem disk;
+    GameRun run(disk);
+    run.settings->SetString("save_data", R"({"entities":{"player":{"data":{"value":9}}}})");
+    auto keepers = run.Build({"player"});
+    run.driver.RunFrames(1);
+    ASSERT_EQ(keepers[0]->value, 9);
+    run.engine.scene().Find("Holder0")->GetComponent<SaveManager::SavedEntityImplementation>()->ignore = true;
+    SaveManager::SaveImplementation::Instance->LoadData();
+    auto& late = run.engine.scene().CreateObject("Late", run.engine.scene().Find("Holder0")).AddComponent<Keeper>();
+    EXPECT_EQ(late.value, 0);
+}
+
 TEST(SavedEntityTest, ASaveAskedForDuringAFlightWaitsForTheNextCheck) {
     tide::SimFileSystem disk;
     GameRun run(disk);
