@@ -1437,6 +1437,59 @@ PROPELLER = {"axis": [0, 0, 1], "idleTurns": 0.4, "turnsPerSpeed": 0.45, "maxTur
 SKIN, SHIRT, CAP = "#ffd2a6", "#ff6f3c", "#ffcc22"   # the character's, as on the raft
 
 
+# Moored at the raft the submarine rides high, its deck and dome out of the water; it settles to its
+# working depth as the glass closes and floats up again on the return. Only the model moves: the body
+# the physics steers stays where it is.
+SUB_MOORED_LIFT = 0.5
+
+
+# Where the moored hull meets the sea: a ring of foam, and the hull showing pale through the water
+# beside it. Shown only while moored (shrunk to nothing under water).
+SUB_WATERLINE = -SUB_START[1] + 0.04   # the sea's top, a hair above the waves' mean, in the submarine's space
+
+
+def moor_submarine():
+    moored = {"SubIdle": (SUB_MOORED_LIFT, 1), "SubGlassOpen": (SUB_MOORED_LIFT, 1), "SubWorking": (0, 0.001)}
+    for name, (y, wake) in moored.items():
+        clip_asset = assets[name]
+        # The whole model rides the swell while moored, the dome with the hull.
+        bob_keys = [(0, y), (1.5, y + 0.06), (3, y)] if name == "SubIdle" else [(0, y)]
+        clip_asset["curves"] = [c for c in clip_asset["curves"] if c["path"] != "Body/Hull"] + [
+            {"path": "Body", "property": "LocalPosition", "keys": [{"time": t, "value": [0, h, 0]} for t, h in bob_keys]},
+            {"path": "Wake", "property": "LocalScale", "keys": [{"time": 0, "value": [wake] * 3}]}]
+    # The glass shuts over the character while the submarine is still moored; it settles only as the dive
+    # begins, with the character at the wheel.
+    transitions = assets["Submarine"]["transitions"]
+    transitions[:] = [transition("GlassOpen", "Idle", [cond("closeGlass")], 0.25) if t["from"] == "GlassOpen" else t
+                      for t in transitions]
+    # The character flips in head first and, at half its size, sits where the driver will: its legs in
+    # the hull, its head (0.67 above its feet) at the height of the driver's (0.64 up the model).
+    find(submarine, "HatchPoint")["position"] = [0, round(SUB_MOORED_LIFT + 0.64 - 0.67, 3), 0]
+    wake_at = (SUB_START[0] + 0.12, SUB_START[1] + SUB_WATERLINE, SUB_START[2])
+    submarine["children"].append(obj("Wake", None, [
+        part("Glow", "Sphere", [0.85, 0.93, 0.55, 0.35], (0, 0, 0), (2.75, 0.02, 1.5)),
+        part("Foam", "Torus", [1, 1, 1, 0.6], (0, 0.01, 0), (3.45, 0.06, 1.85)),
+        # The line from the raft's coil to the bow, sagging to the water between them.
+        *line("Line", [tuple(p - wake_at[i] for i, p in enumerate(point))
+                       for point in ((1.45, 0.52, -3.45), (1.45, 0.16, -2.6), (1.45, DECK + 0.16, -1.75))],
+              ROPE, 0.045),
+    ], position=(0.12, SUB_WATERLINE, 0)))
+    # The hatch's steel plate on the deck, under the dome: the glass reads as glass over it.
+    find(submarine, "Body")["children"].append(part("HatchPlate", "Cylinder", "#4a5f78", (0, 0.37, 0.12), (0.9, 0.04, 1.0)))
+
+
+def line(name, points, color, thickness):
+    """Cylinders from point to point, each along the y-z plane it spans."""
+    pieces = []
+    for i in range(len(points) - 1):
+        (x0, y0, z0), (x1, y1, z1) = points[i], points[i + 1]
+        length = math.hypot(y1 - y0, z1 - z0)
+        tilt = math.degrees(math.atan2(z1 - z0, y1 - y0))
+        pieces.append(part("%s%d" % (name, i), "Cylinder", color, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2),
+                           (thickness, length, thickness), rotation=(tilt, 0, 0)))
+    return pieces
+
+
 def dress_submarine():
     shadow(submarine, -11.75, 1.3, 0.3, 9.0)
     body = find(submarine, "Body")
@@ -1444,6 +1497,7 @@ def dress_submarine():
     for name in ("SubIdle", "SubGlassOpen", "SubWorking"):
         clip_asset = assets[name]
         clip_asset["curves"] = [c for c in clip_asset["curves"] if c["path"] != "Body/Propeller"]
+    moor_submarine()
     # The character at the wheel under a taller dome: cap, face and shoulders, hands on the wheel.
     glass = find(body, "Hatch/Glass")
     glass["scale"] = [1.0, 0.95, 1.1]
