@@ -5,17 +5,26 @@
 //
 //   scale_bench [--frames N]   (default 240 measured frames at each size)
 //   scale_bench --only N       the frame at about N fish alone (for profiling), no goal
+//   valgrind --tool=callgrind --cache-sim=yes --collect-atstart=no --callgrind-out-file=P
+//       scale_bench --instructions=P [--frames N]
+//                              instructions and simulated cache misses per frame and per fish, one
+//                              round, collection on only around the measured frames (no goal: wall
+//                              and CPU time judge it)
 //
 // Goal: the cost per fish at 10,000 within 1.3x of the cost per fish at 300 (linear). Exits nonzero
 // on a miss.
 
 #include <time.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "GameScene.h"
@@ -46,7 +55,33 @@ struct Size {
     int fish = 0;  // made
     double medianUs = 0;
     std::size_t contacts = 0;  // trigger contacts going on
+    std::vector<double> events;  // under callgrind: the measured frames' totals (Ir, Dr, Dw, I1mr, ...)
 };
+
+// The event totals of a callgrind dump, in the order of its "events:" line.
+std::vector<double> ReadTotals(const std::string& file, std::vector<std::string>& names) {
+    std::ifstream in(file);
+    std::string line;
+    std::vector<double> totals;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string head;
+        words >> head;
+        if (head == "events:") {
+            names.clear();
+            for (std::string n; words >> n;) names.push_back(n);
+        } else if (head == "summary:" || head == "totals:") {
+            totals.assign(names.size(), 0);  // trailing zeros are left out
+            std::size_t i = 0;
+            for (double v; i < totals.size() && words >> v;) totals[i++] = v;
+        }
+    }
+    return totals;
+}
+
+std::string gPrefix;  // callgrind's dump prefix; empty outside callgrind
+int gDumps = 0;
+std::vector<std::string> gEvents;
 
 // A fresh game scene underwater with about `total` fish spread over the three layers.
 Size Measure(int total, int frames) {
@@ -80,15 +115,49 @@ Size Measure(int total, int frames) {
                                             [](const auto& f) { return static_cast<bool>(f); }));
     std::vector<double> us;
     us.reserve(static_cast<std::size_t>(frames));
+    if (!gPrefix.empty()) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+    }
     for (int i = 0; i < frames; ++i) {
         const double t0 = ThreadCpuUs();
         game.driver.RunFrames(1);
         us.push_back(ThreadCpuUs() - t0);
     }
+    if (!gPrefix.empty()) {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT((std::to_string(total) + " fish").c_str());
+        s.events = ReadTotals(gPrefix + "." + std::to_string(++gDumps), gEvents);
+    }
     s.medianUs = Median(us);
     s.contacts = game.engine.System<tide::PhysicsWorld3D>().contactCount();
     game.engine.Quit();
     return s;
+}
+
+// One round under callgrind: each size's events per frame, and per fish (less the empty scene's) per frame.
+int CountEvents(int frames) {
+    if (!RUNNING_ON_VALGRIND) {
+        std::fprintf(stderr, "scale_bench: --instructions=P counts under callgrind (see the top of scale_bench.cpp)\n");
+        return 2;
+    }
+    constexpr int kSizes[] = {0, 300, 1000, 3000, 10000};
+    std::vector<Size> sizes;
+    for (int n : kSizes) sizes.push_back(Measure(n, frames));
+    const Size& empty = sizes[0];
+    std::printf("per frame, and per fish per frame (less the empty scene's); %d frames\n%8s", frames, "fish");
+    for (const std::string& e : gEvents) std::printf(" %12s %9s", e.c_str(), "a fish");
+    std::printf("\n");
+    for (const Size& s : sizes) {
+        std::printf("%8d", s.fish);
+        for (std::size_t e = 0; e < s.events.size() && e < empty.events.size(); ++e) {
+            const double frame = s.events[e] / frames;
+            const double perFish = s.fish > 0 ? (s.events[e] - empty.events[e]) / frames / s.fish : 0;
+            std::printf(" %12.0f %9.2f", frame, perFish);
+        }
+        std::printf("\n");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -98,8 +167,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(30, std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = std::max(0, std::atoi(argv[++i]));
+        if (std::strncmp(argv[i], "--instructions=", 15) == 0) gPrefix = argv[i] + 15;
     }
     tide::Log::SetConsoleEnabled(false);
+    if (!gPrefix.empty()) return CountEvents(frames);
     if (only >= 0) {
         const Size s = Measure(only, frames);
         std::printf("%d fish: frame %.1f us, %zu contacts\n", s.fish, s.medianUs, s.contacts);
