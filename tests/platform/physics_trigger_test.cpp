@@ -11,6 +11,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/reflect/Value.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "support/EngineFixture.h"
@@ -380,8 +381,26 @@ INSTANTIATE_TEST_SUITE_P(
                         c.radius = 0.25f;
                         c.height = 4;  // upright: it misses the zone
                     },
-                    [](SceneObject& p) { p.GetComponent<CapsuleCollider>()->direction = 0; }}),
+                    [](SceneObject& p) { p.GetComponent<CapsuleCollider>()->direction = 0; }},
+        // As a scene file or a script sets it: through the field's reflected type.
+        FieldChange{"BoxSizeByName", [](SceneObject& p) { p.AddComponent<BoxCollider>().size = {1, 1, 1}; },
+                    [](SceneObject& p) {
+                        Component& box = *p.GetComponent<BoxCollider>();
+                        const FieldInfo* f = box.type().FindField("size");
+                        ErrorSink errors;
+                        ReadContext context(errors, "Probe", nullptr);
+                        f->type->read(nlohmann::json::array({4, 1, 1}), f->In(&box), context);
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A shape field takes a whole value; a member written in place would go unseen, so it does not compile.
+template <class C>
+concept SetsSize = requires(C& c) { c.size = glm::vec3(1); };
+template <class C>
+concept SetsSizeX = requires(C& c) { c.size.x = 1.0f; };
+template <class C>
+concept ReadsSizeX = requires(const C& c) { c.size->x; };
+static_assert(SetsSize<BoxCollider> && !SetsSizeX<BoxCollider> && ReadsSizeX<BoxCollider>);
 
 TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {
     Zone();

@@ -7,7 +7,7 @@ namespace tide {
 
 class BoxCollider : public Collider {
 public:
-    glm::vec3 size{1};
+    ShapeField<glm::vec3> size{this, glm::vec3(1)};
 
     template <class B>
     static void Describe(B& b) {
@@ -16,8 +16,7 @@ public:
     }
 
 protected:
-    glm::vec4 ShapeFields() const override { return {size, 0}; }
-    const void* ShapeFieldsEnd() const override { return &size + 1; }
+    glm::vec4 ShapeFields() const override { return {size.get(), 0}; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
 };
 

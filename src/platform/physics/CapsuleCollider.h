@@ -9,9 +9,9 @@ namespace tide {
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
+    ShapeField<float> radius{this, 0.5f};
+    ShapeField<float> height{this, 2.0f};
+    ShapeField<int> direction{this, 1};
 
     template <class B>
     static void Describe(B& b) {
@@ -22,8 +22,7 @@ public:
     }
 
 protected:
-    glm::vec4 ShapeFields() const override { return {radius, height, static_cast<float>(direction), 0}; }
-    const void* ShapeFieldsEnd() const override { return &direction + 1; }
+    glm::vec4 ShapeFields() const override { return {radius.get(), height.get(), static_cast<float>(direction.get()), 0}; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
 };
 

@@ -35,8 +35,8 @@ struct ControllerHit {
 
 class CharacterController : public Collider {
 public:
-    float height = 2;        // end to end, caps included
-    float radius = 0.5f;
+    ShapeField<float> height{this, 2.0f};  // end to end, caps included
+    ShapeField<float> radius{this, 0.5f};
     float slopeLimit = 45;   // degrees
     float stepOffset = 0.3f;
     float skinWidth = 0.02f;
@@ -59,8 +59,7 @@ public:
     CollisionFlags collisionFlags() const { return flags_; }
 
 protected:
-    glm::vec4 ShapeFields() const override { return {radius, height, 0, 0}; }
-    const void* ShapeFieldsEnd() const override { return &radius + 1; }
+    glm::vec4 ShapeFields() const override { return {radius.get(), height.get(), 0, 0}; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
     void ShapePose(glm::vec3& origin, glm::quat& rotation) const override;
     bool triggerShape() const override { return false; }

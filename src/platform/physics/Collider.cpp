@@ -21,6 +21,10 @@ bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y
 
 }  // namespace
 
+void detail::ShapeFieldWritten(Collider& owner) {
+    if (owner.world_ && owner.inWorld()) owner.world_->FieldsWritten(owner);
+}
+
 Collider::Collider() = default;
 
 Collider::~Collider() {
@@ -41,7 +45,7 @@ float Collider::Checked(float value, const char* field, float min) const {
 
 void Collider::ShapePose(glm::vec3& origin, glm::quat& rotation) const {
     const Transform& t = transform();
-    origin = center == glm::vec3(0) ? t.position() : t.TransformPoint(center);
+    origin = center.get() == glm::vec3(0) ? t.position() : t.TransformPoint(center);
     rotation = t.rotation();
 }
 
@@ -51,7 +55,7 @@ bool Collider::Sync(bool& filterChanged) {
     const bool trigger = triggerShape();
     filterChanged = synced_ && trigger != builtTrigger_;
     builtTrigger_ = trigger;
-    if (synced_ && version == poseVersion_ && fields == builtFields_ && center == builtCenter_) return false;
+    if (synced_ && version == poseVersion_ && fields == builtFields_ && center.get() == builtCenter_) return false;
 
     const glm::vec3 scale = transform().lossyScale();
     if (!synced_ || fields != builtFields_ || scale != builtScale_) RebuildShape(fields, scale);

@@ -6,8 +6,8 @@
 // disabled or destroyed collider does to its contacts: see PhysicsWorld3D.
 //
 // Shape fields (size, radius, center, isTrigger, ...) may change at any time and take effect at the
-// next physics step; queries see a move of the transform at once, and the fields of a collider that
-// was enabled since the last step. A bad value (negative, not a number) is logged once and clamped,
+// next physics step (they are ShapeFields: a write tells the world); queries see a move of the
+// transform at once, and the fields of a collider that was enabled since the last step. A bad value (negative, not a number) is logged once and clamped,
 // and the collider goes on with the clamped shape.
 
 #include <glm/gtc/quaternion.hpp>
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/physics/ShapeField.h"
 #include "platform/scene/Component.h"
 
 class btCollisionObject;
@@ -39,9 +40,7 @@ struct ColliderShape {
     bool operator==(const ColliderShape&) const = default;
 };
 
-// A collider's physics state. It is a base so that it lies before the collider's fields in memory:
-// `center`, `isTrigger` and the derived type's shape fields then sit together at the end of the object,
-// and a step's look at a collider that did not move reads one cache line.
+// A collider's physics state, kept apart from its public fields.
 struct ColliderState {
     std::unique_ptr<btCollisionObject> bullet_;
     std::unique_ptr<btCollisionShape> shape_;
@@ -66,8 +65,8 @@ struct ColliderState {
 
 class Collider : public Behaviour, private detail::ColliderState {
 public:
-    glm::vec3 center{0};  // the shape's centre in the object's local space
-    bool isTrigger = false;
+    ShapeField<glm::vec3> center{this, glm::vec3(0)};  // the shape's centre in the object's local space
+    ShapeField<bool> isTrigger{this, false};
 
     template <class B>
     static void Describe(B& b) {
@@ -90,9 +89,6 @@ protected:
     using Shape = detail::ColliderShape;
     // The derived type's shape fields, packed, so that a change is seen by comparing them.
     virtual glm::vec4 ShapeFields() const = 0;
-    // Just past the last of those fields, which the derived type declares first: the bytes from `center`
-    // to here are all a step compares for a collider that did not move.
-    virtual const void* ShapeFieldsEnd() const = 0;
     // The shape from those fields and the object's world scale; bad values logged through Checked.
     virtual Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const = 0;
     // Where the shape sits in the world. By default the object's pose, with `center` in local space.
@@ -108,6 +104,7 @@ protected:
 
 private:
     friend class PhysicsWorld3D;
+    friend void detail::ShapeFieldWritten(Collider&);
 
     // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
     // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped.

@@ -321,17 +321,22 @@ void PhysicsWorld3D::Add(Collider& c) {
     Member m{};
     m.collider = &c;
     m.transform = &c.transform();
-    m.fields = reinterpret_cast<const std::byte*>(&c.center);
-    const auto bytes = static_cast<std::size_t>(static_cast<const std::byte*>(c.ShapeFieldsEnd()) - m.fields);
-    m.fieldBytes = static_cast<uint8_t>(std::min(bytes, kSeenBytes));
-    m.wide = bytes > kSeenBytes || bytes % 4 != 0;
     m.version = c.poseVersion_;
-    m.handle = c.handleIndex();
-    m.generation = c.handleGeneration();
+    m.listed = -1;
     m.fresh = true;
     m.hears = c.sceneObject().hearsTriggers();
     colliders_.push_back(m);
+    List(colliders_.size() - 1);
 }
+
+void PhysicsWorld3D::List(std::size_t member) {
+    Member& m = colliders_[member];
+    if (m.listed >= 0) return;
+    m.listed = static_cast<int32_t>(listed_.size());
+    listed_.push_back(static_cast<uint32_t>(member));
+}
+
+void PhysicsWorld3D::FieldsWritten(Collider& c) { List(static_cast<std::size_t>(c.worldIndex_)); }
 
 bool PhysicsWorld3D::InBullet(const Collider& c) const {
     return c.inWorld() && colliders_[static_cast<std::size_t>(c.worldIndex_)].inBullet;
@@ -390,8 +395,14 @@ void PhysicsWorld3D::Unlink(Collider& c, uint32_t slot) {
 
 void PhysicsWorld3D::Unlist(Collider& c) {
     const auto i = static_cast<std::size_t>(c.worldIndex_);
+    if (const int32_t at = colliders_[i].listed; at >= 0) {
+        listed_[static_cast<std::size_t>(at)] = listed_.back();
+        colliders_[listed_.back()].listed = at;
+        listed_.pop_back();
+    }
     colliders_[i] = colliders_.back();
     colliders_[i].collider->worldIndex_ = c.worldIndex_;
+    if (colliders_[i].listed >= 0) listed_[static_cast<std::size_t>(colliders_[i].listed)] = static_cast<uint32_t>(i);
     colliders_.pop_back();
     c.worldIndex_ = -1;
 }
@@ -403,19 +414,19 @@ void PhysicsWorld3D::ShapeReplaced(Collider& c) {
 
 // ---- the step ----
 
-// Every collider in Bullet belongs to a body, and a body's object is followed: what moved is on the
-// scene's list.
+// Every collider in Bullet belongs to a body, and a body's object is followed: what moved, changed
+// hearing or was destroyed is on the scene's list.
 void PhysicsWorld3D::TakeChanged() {
     engine_.scene().TakeChanged(changed_);
-    for (const Ref<SceneObject>& r : changed_) {
-        const SceneObject* o = r.get();
-        if (!o) continue;  // destroyed: its colliders are found dead below
-        auto it = bodies_.find(o);
+    for (const Scene::Changed& r : changed_) {
+        // A destroyed object may be freed already: its address only finds its body, which exists only
+        // while its colliders are alive in memory.
+        auto it = bodies_.find(r.key);
         if (it == bodies_.end()) continue;
-        it->second->hearsNow = o->hearsTriggers();
+        if (const SceneObject* o = r.object.get()) it->second->hearsNow = o->hearsTriggers();
         auto mark = [this](auto& self, const btDbvtNode* n) -> void {
             if (n->isleaf()) {
-                colliders_[static_cast<std::size_t>(static_cast<Collider*>(n->data)->worldIndex_)].changed = true;
+                List(static_cast<std::size_t>(static_cast<Collider*>(n->data)->worldIndex_));
                 return;
             }
             self(self, n->childs[0]);
@@ -426,52 +437,33 @@ void PhysicsWorld3D::TakeChanged() {
     changed_.clear();
 }
 
-namespace {
-
-// Whether `n` bytes (a multiple of 4, at most 32) are the same in both, without a library call.
-bool SameWords(const std::byte* a, const std::byte* b, std::size_t n) {
-    uint32_t differ = 0;
-    for (std::size_t i = 0; i < n; i += 4) {
-        uint32_t x, y;
-        std::memcpy(&x, a + i, 4);
-        std::memcpy(&y, b + i, 4);
-        differ |= x ^ y;
-    }
-    return differ == 0;
-}
-
-}  // namespace
-
 void PhysicsWorld3D::SyncAll(bool step) {
     TakeChanged();
-    // Each unmoved collider costs the step one read of its fields and one of the handle table, neither
-    // in order: asked for a few members ahead, they are mostly there when the check comes.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        if (step && i + kAhead < colliders_.size()) {
-            const Member& next = colliders_[i + kAhead];
-            __builtin_prefetch(next.fields);
-            if (next.handle < handles::detail::live.size) __builtin_prefetch(&handles::detail::live.slots[next.handle]);
-        }
-        Member& m = colliders_[i];
+    // In the order of the world's list, as a pass over all of it would meet them, so that Bullet sees
+    // the same sequence of changes.
+    if (listed_.size() > 1) std::sort(listed_.begin(), listed_.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < listed_.size(); ++i) {
+        Member& m = colliders_[listed_[i]];
         Collider* c = m.collider;
-        if (!m.fresh && !m.changed) {
-            // Nothing moved it: only its own fields can have changed, and only a step takes them up.
-            if (!step) continue;
-            if (!m.wide && handles::Resolve(m.handle, m.generation) && SameWords(m.fields, m.seen.data(), m.fieldBytes))
-                continue;
-        } else if (!step && !m.fresh && m.transform->poseVersion() == m.version) {
-            continue;  // a change of hearing alone waits for the step
+        const bool alive = c->IsAlive();
+        // A query takes moves and joiners; written fields, hearing and destruction wait for the step.
+        if (!step && (!alive || (!m.fresh && m.transform->poseVersion() == m.version))) {
+            listed_[kept++] = listed_[i];
+            continue;
         }
-        if (step) m.fresh = false;
-        m.changed = false;
-        if (!c->IsAlive()) {
-            if (step) doomed_.push_back(c);
+        if (step || !m.fresh) {
+            m.fresh = false;
+            m.listed = -1;
+        } else {
+            listed_[kept++] = listed_[i];  // a joiner's fields are taken again at the step
+        }
+        if (!alive) {
+            doomed_.push_back(c);
             continue;
         }
         bool filterChanged = false;
         const bool moved = c->Sync(filterChanged);
-        std::memcpy(m.seen.data(), m.fields, m.fieldBytes);
         m.version = c->poseVersion_;
         const bool hears = c->sceneObject().hearsTriggers();
         if (hears && !m.hears) filterChanged = true;  // pairs left out while nobody heard them
@@ -486,6 +478,8 @@ void PhysicsWorld3D::SyncAll(bool step) {
             UpdateBounds(*c);
         }
     }
+    listed_.resize(kept);
+    for (std::size_t i = 0; i < kept; ++i) colliders_[listed_[i]].listed = static_cast<int32_t>(i);
     if (!step) return;
     for (Collider* c : doomed_) Remove(*c);
     doomed_.clear();

@@ -41,6 +41,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/runtime/EngineSystem.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 
 #include <LinearMath/btAlignedObjectArray.h>
 
@@ -87,6 +88,8 @@ public:
     // The collider is being freed: it leaves without handlers and nothing pending names it any more.
     void Forget(Collider& c);
     void ShapeReplaced(Collider& c);
+    // One of `c`'s shape fields was written: the next step takes it up.
+    void FieldsWritten(Collider& c);
     // Sweeps `mover`'s shape (its rotation kept) from `from` to `to` against live solid colliders other
     // than itself; the nearest surface it moves into.
     bool SweepSolid(const Collider& mover, const glm::vec3& from, const glm::vec3& to, CapsuleMover::Contact& hit,
@@ -128,11 +131,13 @@ private:
     enum class Overlapping { Yes, No, AskBullet };
     static Overlapping Overlap(const Collider& a, const Collider& b);
 
-    // A step's pass also takes up changed shape fields and removes destroyed colliders; a query's pass
-    // follows moved transforms, and the fields of colliders that joined since the last step. Only the
-    // colliders of objects the scene lists as changed look at their transforms.
+    // A pass looks only at the listed colliders: those that joined since the last step, moved, had a
+    // shape field written, or whose object started or stopped hearing or was destroyed. A step's pass
+    // takes all of that up; a query's pass follows moved transforms, and the fields of colliders that
+    // joined since the last step, and leaves the rest listed for the step.
     void SyncAll(bool step);
     void TakeChanged();
+    void List(std::size_t member);
     void Unlist(Collider& c);
     // Ends every contact of `c`, with exit handlers or without.
     void EndContactsOf(Collider& c, bool sendExits);
@@ -163,28 +168,22 @@ private:
     std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
     uint32_t inserts_ = 0;  // into the colliders' broadphase since its tree was last rebuilt
 
-    // Each collider with its transform, the pose version it was last synced at and a copy of its fields
-    // as they were then, side by side, so that a step's pass over unmoved colliders reads this array, the
-    // handle table and the fields themselves, and nothing else.
-    static constexpr std::size_t kSeenBytes = 32;
+    // Each collider with its transform and the pose version it was last synced at, so that a pass reads
+    // this array for the listed colliders and nothing for the others.
     struct Member {
         Collider* collider;
         const Transform* transform;
-        const std::byte* fields;  // the collider's bytes from `center` to the end of its shape fields
         uint32_t version;
-        uint32_t handle, generation;  // the collider's, to see it destroyed without reading it
-        uint8_t fieldBytes;
-        bool wide;      // its fields do not fit `seen`: every step syncs it
-        bool fresh;     // joined since the last step: its fields may still be changing
-        bool inBullet;  // handed to Bullet: at the first pass after joining, so a collider that comes and
-                        // goes between passes (a copy switched off at once) never costs Bullet anything
-        bool hears;     // its object heard trigger handlers at the last pass
-        bool changed;   // its object moved, or started or stopped hearing, since its last pass
-        std::array<std::byte, kSeenBytes> seen;  // `fields` at its last pass
+        int32_t listed;  // its place in `listed_`, or -1
+        bool fresh;      // joined since the last step: its fields may still be changing
+        bool inBullet;   // handed to Bullet: at the first pass after joining, so a collider that comes and
+                         // goes between passes (a copy switched off at once) never costs Bullet anything
+        bool hears;      // its object heard trigger handlers at the last pass
     };
     std::vector<Member> colliders_;
     std::vector<Collider*> doomed_;
-    std::vector<Ref<SceneObject>> changed_;
+    std::vector<uint32_t> listed_;  // members to look at in the next pass
+    std::vector<Scene::Changed> changed_;
     uint32_t nextId_ = 0;
 
     std::vector<Contact> contacts_;

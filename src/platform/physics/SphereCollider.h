@@ -7,7 +7,7 @@ namespace tide {
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    ShapeField<float> radius{this, 0.5f};
 
     template <class B>
     static void Describe(B& b) {
@@ -16,8 +16,7 @@ public:
     }
 
 protected:
-    glm::vec4 ShapeFields() const override { return {radius, 0, 0, 0}; }
-    const void* ShapeFieldsEnd() const override { return &radius + 1; }
+    glm::vec4 ShapeFields() const override { return {radius.get(), 0, 0, 0}; }
     Shape BuildShape(const glm::vec4& fields, const glm::vec3& scale) const override;
 };
 

@@ -364,6 +364,26 @@ struct Codec<std::array<E, N>> {
     static E* At(std::array<E, N>& v, std::size_t i) { return &v[i]; }
 };
 
+// A field that wraps a plain value and is told of each write (a collider's shape fields): read and
+// written as the value, so files and scripts see no difference.
+template <class W>
+concept WrappedField = requires(const W& w) {
+    typename W::Wrapped;
+    { w.get() } -> std::same_as<const typename W::Wrapped&>;
+};
+
+template <WrappedField W>
+struct Codec<W> {
+    using T = typename W::Wrapped;
+    static std::string Expected() { return Codec<T>::Expected(); }
+    static void Read(const nlohmann::json& j, W& v, ReadContext& c) {
+        T value = v.get();
+        Codec<T>::Read(j, value, c);
+        v = value;
+    }
+    static nlohmann::json Write(const W& v, const WriteContext& w) { return Codec<T>::Write(v.get(), w); }
+};
+
 template <IsRecord R>
 struct Codec<R> {
     static constexpr ValueKind kKind = ValueKind::Record;

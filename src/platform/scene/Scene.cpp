@@ -222,6 +222,8 @@ void Scene::Destroy(Component& c, float delay) {
         return;
     }
     if (c.destroyQueued_) return;
+    // A system following the object (physics, for a collider) hears of it at its next look.
+    c.object_->transform.NoteChanged();
     c.MarkDestroyed();
     LeaveLists(c);
     c.destroyQueued_ = true;
@@ -244,11 +246,11 @@ void Scene::RunDelayedDestroys(double now) {
     delayed_.resize(kept);
 }
 
-void Scene::TakeChanged(std::vector<Ref<SceneObject>>& out) {
+void Scene::TakeChanged(std::vector<Changed>& out) {
     out.clear();
     out.swap(changed_);
-    for (const Ref<SceneObject>& r : out)
-        if (SceneObject* o = r.get()) o->transform.changeQueued_ = false;
+    for (const Changed& c : out)
+        if (SceneObject* o = c.object.get()) o->transform.changeQueued_ = false;
 }
 
 void Scene::FlushDestroyed() {

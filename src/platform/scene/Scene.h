@@ -92,9 +92,15 @@ public:
     void RunApplicationQuit();
     void RunApplicationPause(bool paused);
 
-    // The objects whose followed transforms changed (Transform::SetFollowed) since the last take, in the
-    // order they changed; destroyed ones test false. `out` is replaced.
-    void TakeChanged(std::vector<Ref<SceneObject>>& out);
+    // An object whose followed transform changed (Transform::SetFollowed), or that was destroyed while
+    // followed (with its components, or one of them): `object` tests false once it is destroyed;
+    // `key` is its address, to find what a system keeps for it, never to read it.
+    struct Changed {
+        Ref<SceneObject> object;
+        const SceneObject* key;
+    };
+    // The objects changed since the last take, in the order they changed. `out` is replaced.
+    void TakeChanged(std::vector<Changed>& out);
 
     // Life-cycle transitions for one component (used by SceneObject and Component).
     void ComponentAdded(Component& c);
@@ -107,7 +113,7 @@ private:
     friend class SceneObject;
     friend class Transform;
     void AddRoot(Transform& t) { roots_.push_back(&t); }
-    void QueueChanged(SceneObject& o) { changed_.emplace_back(&o); }
+    void QueueChanged(SceneObject& o) { changed_.push_back({Ref<SceneObject>(&o), &o}); }
     void RemoveRoot(Transform& t);
     std::vector<Transform*>& rootsMutable() { return roots_; }
 
@@ -168,7 +174,7 @@ private:
     void FreePooled(SceneObject& root);
     void FreeSpare(CopyPool& pool);
     std::vector<SceneObject*> spareTree_;
-    std::vector<Ref<SceneObject>> changed_;
+    std::vector<Changed> changed_;
 };
 
 template <class F>

@@ -113,6 +113,7 @@ void SceneObject::MarkTreeDestroyed() {
 }
 
 void SceneObject::MarkTree(DeadNames& names, uint32_t entry) {
+    transform.NoteChanged();  // while it is still alive to be named
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
         c->MarkDestroyed(names, names.Add(entry, ':', c->type_ ? std::string_view(c->type_->name) : "?"));
