@@ -1788,9 +1788,10 @@ def first_time_guide():
     hud_children = scene_object("/Hud")["children"]
     below = next((i for i, o in enumerate(hud_children) if o["name"] in ("Gear", "Settings", "Paused")), len(hud_children))
     hud_children.insert(below, obj("Guide", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], [
-        # Above the character's head on the raft, below the counters and the settings button.
-        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 444], [900, 130]),
-                     {"type": "Image", "color": [0, 0, 0, 0.45], "cornerRadius": 65, "raycastTarget": False}], [
+        # Near the bottom edge, under the hand's slides: the character and the submarine stand above
+        # the middle at every aspect, the counters at the top.
+        obj("Hint", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 200], [900, 130]),
+                     {"type": "Image", "color": HUD_PILL, "cornerRadius": 65, "raycastTarget": False}], [
             obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
                          {"type": "Label", "text": "", "fontSize": 58, "bold": True, "color": "#ffffff"}]),
         ], active=False),
@@ -1800,6 +1801,7 @@ def first_time_guide():
                          {"type": "Image", "sprite": "ring", "color": [1, 1, 1, 0.6], "raycastTarget": False}]),
         ], active=False),
     ]))
+    rim(find(scene_object("/Hud"), "Guide/Hint"))   # a badge of the HUD's own: it reads over sand and rock
     scene_object("/Managers")["children"].append(obj("Guide", [
         {"type": "FirstTimeGuide", "hand": "@/Hud/Guide/Hand", "hintBox": "@/Hud/Guide/Hint",
          "hint": "@/Hud/Guide/Hint/Text:Label", "onboarding": "@/Managers/Onboarding:OnboardingManager",

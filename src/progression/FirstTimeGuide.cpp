@@ -7,6 +7,7 @@
 #include "core/TriggerUnderwater.h"
 #include "inventory/InventorySystem.h"
 #include "platform/input/Input.h"
+#include "platform/runtime/Time.h"
 #include "platform/scene/TypeBuilder.h"
 #include "platform/storage/SettingsSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -50,8 +51,16 @@ void FirstTimeGuide::Update() {
         if (tide::SceneObject* m = stationMarkers[marker].get()) m->SetActive(true);
 }
 
-void FirstTimeGuide::Joystick(glm::vec2 direction, bool) {
-    if (step == Walk && !underwater_ && glm::length(direction) > 0.3f) Reach(Sea);
+// A drag step is learnt at the first real drag: a walk on the raft; under water, steering for a moment
+// (a press alone nudges the knob for a frame or two). The hint about fish has then been done, whether
+// or not a fish is touched yet.
+void FirstTimeGuide::Joystick(glm::vec2 direction, bool firstTouch) {
+    if (glm::length(direction) <= 0.3f) return;
+    if (step == Walk && !underwater_) Reach(Sea);
+    if (step == Fish && underwater_ && !firstTouch) {
+        steered_ += tide::Time::deltaTime();
+        if (steered_ >= kSteerSeconds) Reach(Done);
+    }
 }
 
 void FirstTimeGuide::Underwater() {

@@ -1,7 +1,7 @@
 #pragma once
 // The first-time guide. On a new game a hand shows the drag (press and slide) over the raft until the
 // player first walks, then slides toward the sea until the dive; underwater a hint says how to catch
-// fish until the first catch. Back on the raft each station's marker shows as its stage of the raft's
+// fish until the player first steers or catches one. Back on the raft each station's marker shows as its stage of the raft's
 // growth comes due (stationMarkers[i] at stage i + 1: the sale first). A step once done never shows again:
 // the step reached is kept in the stored settings ("guide.step": 0 walk, 1 sea, 2 fish, 3 done). A
 // game already past its first stage starts done. Hints name the input in use: a finger on a touch
@@ -58,7 +58,9 @@ private:
     void Show();
     void Slide(glm::vec2 from, glm::vec2 to);
 
+    static constexpr float kSteerSeconds = 0.5f;  // of steering under water that ends the fish step
     bool underwater_ = false;
+    float steered_ = 0;
     int shownStage_ = -1;
     tide::Tween slide_;
 };
