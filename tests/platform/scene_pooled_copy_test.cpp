@@ -58,6 +58,13 @@ public:
 };
 TIDE_COMPONENT(PlTag)
 
+// Hears triggers, so its object is one the physics world pairs.
+class PlEar : public Component {
+public:
+    void OnTriggerEnter(Collider&) override {}
+};
+TIDE_COMPONENT(PlEar)
+
 // What a player or another component could see of a copy.
 nlohmann::json Look(const SceneObject& o) {
     nlohmann::json out = {{"name", o.name},
@@ -215,6 +222,24 @@ TEST_F(PooledCopyTest, CopyThatNoLongerFitsItsTemplateIsFreed) {
         scene().Clear(false);
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Lines(LogLevel::Error).front();
+}
+
+TEST_F(PooledCopyTest, ReusedCopyThatStopsHearingTriggersIsReportedToWhoFollowsIt) {
+    SceneObject& copy = InstantiatePooled(*fish);
+    copy.AddComponent<PlEar>();
+    ASSERT_TRUE(copy.hearsTriggers());
+    // A system that keeps following the memory (as the physics world follows a collider's object).
+    copy.transform.SetFollowed(true);
+    std::vector<Ref<SceneObject>> changed;
+    scene().TakeChanged(changed);
+    Destroy(copy);
+    Frames(1);
+    SceneObject& reused = InstantiatePooled(*fish);
+    ASSERT_EQ(&reused, &copy);
+    EXPECT_FALSE(reused.hearsTriggers());
+    scene().TakeChanged(changed);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].get(), &reused);
 }
 
 TEST_F(PooledCopyTest, PoolsAreFreedWithTheSceneAndLeftOutOfItsCount) {

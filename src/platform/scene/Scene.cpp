@@ -460,6 +460,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
     o.activeInHierarchy_ = o.activeSelf_ && parentActive;
     o.transform.ResetLocal(proto.transform);
     copy.Adopt(proto, o);
+    const bool heard = o.hearsTriggers();
     o.triggerListeners_ = 0;
     std::size_t j = 0;
     for (const auto& pc : proto.components_) {
@@ -475,6 +476,8 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         c.ownEnabled_ = pc->ownEnabled_;  // nothing is awake yet, as for a copy's SetEnabled
         copy.Adopt(*pc, c);
     }
+    // As when a listener is added or destroyed: whoever follows the object looks at its hearing again.
+    if (o.hearsTriggers() != heard) o.transform.NoteChanged();
     std::size_t k = 0;
     for (const Transform* pt : proto.transform.children_)
         if (pt->sceneObject().IsAlive())

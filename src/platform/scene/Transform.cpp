@@ -80,8 +80,8 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::ResetLocal(const Transform& from) {
-    // Followed by nothing yet, like a new transform; an old entry on the changed list has died with its Ref.
-    followed_ = false;
+    // An old entry on the changed list has died with its Ref. A system that still follows this memory
+    // (none does today: physics lets go of a destroyed object) keeps hearing of it.
     changeQueued_ = false;
     localPosition_ = from.localPosition_;
     localRotation_ = from.localRotation_;
