@@ -57,6 +57,32 @@ public:
 };
 TIDE_COMPONENT(RtHatch)
 
+// Fields of plain bytes around state of its own, which a copy must leave as a new component has it.
+class RtPacked : public Component {
+public:
+    int a = 0;
+    float b = 0;
+    void SetOwn(int v) { own_ = v; }
+    int own() const { return own_; }
+
+private:
+    int own_ = 0;
+
+public:
+    glm::vec3 c{0};
+    std::string label;
+    bool d = false;
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("label", &RtPacked::label);
+        b.Field("c", &RtPacked::c);
+        b.Field("a", &RtPacked::a);
+        b.Field("d", &RtPacked::d);
+        b.Field("b", &RtPacked::b);
+    }
+};
+TIDE_COMPONENT(RtPacked)
+
 class TemplateTest : public test::EngineTest {
 protected:
     void SetUp() override {
@@ -158,6 +184,26 @@ TEST_F(TemplateTest, TemplatesBuiltInCodeAndFromObjects) {
     EXPECT_EQ(again->root().GetComponent<RfSpawner>()->target.get(),
               &again->root().transform.Find("Body")->sceneObject());
     EXPECT_EQ(g_events, std::vector<std::string>{"Coin:RfSpawner:Awake"}) << "only the scene copy woke";
+}
+
+TEST_F(TemplateTest, CopiesEveryFieldAndNoStateOfItsOwn) {
+    std::shared_ptr<Template> crate = Template::Create(scene(), "Crate");
+    auto& p = crate->root().AddComponent<RtPacked>();
+    p.a = 7;
+    p.b = 2.5f;
+    p.c = {1, 2, 3};
+    p.label = "a label too long for the short-string buffer";
+    p.d = true;
+    p.SetOwn(42);
+    for (int round = 0; round < 2; ++round) {  // the second copy reuses what the first learnt of the type
+        const auto& copy = *Instantiate(*crate).GetComponent<RtPacked>();
+        EXPECT_EQ(copy.a, 7);
+        EXPECT_EQ(copy.b, 2.5f);
+        EXPECT_EQ(copy.c, glm::vec3(1, 2, 3));
+        EXPECT_EQ(copy.label, p.label);
+        EXPECT_TRUE(copy.d);
+        EXPECT_EQ(copy.own(), 0) << "state that no field shows was copied";
+    }
 }
 
 TEST_F(TemplateTest, ReferencesInListsOfRecordsAndCopiesMadeWhileACopyWakes) {

@@ -3,6 +3,7 @@
 // writes (ValueType, reflect/Value.h), and where it lives inside its owner. The owner is passed as the
 // address of its Component, Asset or record, whichever the type derives from.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,19 @@ struct FieldList {
     std::vector<FieldInfo> fields;
     // Whether a field can hold a reference to an object: unknown (-1) until a copy first asks.
     mutable signed char holdsReferences = -1;
+    // How AssignFields copies, worked out at the first copy: the fields that are plain bytes as runs
+    // of adjacent bytes (one memcpy each), the others through their type's assignment.
+    struct CopyRun {
+        std::uint32_t offset;
+        std::uint32_t bytes;
+    };
+    struct CopyField {
+        std::uint32_t offset;
+        const ValueType* type;
+    };
+    mutable std::vector<CopyRun> copyRuns;
+    mutable std::vector<CopyField> copyFields;
+    mutable bool copyPlanned = false;
 
     const FieldInfo* Find(std::string_view name) const;
     // Field names closest to a misspelt one, for error messages.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/scene/Rotation.h"
@@ -269,12 +270,38 @@ void RemapFields(const FieldList& fields, void* owner, const CopyContext& c) {
         if (f.type->remap) f.type->remap(f.In(owner), c);
 }
 
-void AssignFields(const FieldList& fields, const void* from, void* to) {
-    // Both owners are of one type, so a field sits as far into `from` as into `to`: one look-up each.
+namespace {
+
+// Every owner of one field list is of one type, so a field sits at one offset from any owner's address.
+void PlanCopy(const FieldList& fields, void* owner) {
+    std::vector<FieldList::CopyRun> plain;
     for (const auto& f : fields.fields) {
-        void* field = f.In(to);
-        f.type->assign(static_cast<const char*>(from) + (static_cast<char*>(field) - static_cast<char*>(to)), field);
+        const auto offset = static_cast<uint32_t>(static_cast<char*>(f.In(owner)) - static_cast<char*>(owner));
+        if (f.type->trivialCopy)
+            plain.push_back({offset, static_cast<uint32_t>(f.type->bytes)});
+        else
+            fields.copyFields.push_back({offset, f.type});
     }
+    std::sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    // Only fields that touch are merged: a gap may hold private state, which a copy must not overwrite.
+    for (const auto& r : plain) {
+        auto& runs = fields.copyRuns;
+        if (!runs.empty() && r.offset <= runs.back().offset + runs.back().bytes)
+            runs.back().bytes = std::max(runs.back().bytes, r.offset + r.bytes - runs.back().offset);
+        else
+            runs.push_back(r);
+    }
+    fields.copyPlanned = true;
+}
+
+}  // namespace
+
+void AssignFields(const FieldList& fields, const void* from, void* to) {
+    if (!fields.copyPlanned) PlanCopy(fields, to);
+    const auto* src = static_cast<const char*>(from);
+    auto* dst = static_cast<char*>(to);
+    for (const auto& r : fields.copyRuns) std::memcpy(dst + r.offset, src + r.offset, r.bytes);
+    for (const auto& f : fields.copyFields) f.type->assign(src + f.offset, dst + f.offset);
 }
 
 // ---- plain codecs ----

@@ -128,6 +128,9 @@ struct ValueType {
     void (*read)(const nlohmann::json&, void*, ReadContext&) = nullptr;
     nlohmann::json (*write)(const void*, const WriteContext&) = nullptr;
     void (*assign)(const void* from, void* to) = nullptr;
+    // Plain bytes: a copy of its `bytes` is an assignment (field copies merge these into runs).
+    bool trivialCopy = false;
+    std::size_t bytes = 0;
     void (*remap)(void*, const CopyContext&) = nullptr;  // null: holds no object references
     bool (*isSet)(const void*) = nullptr;                // references only
     void* (*clone)(const void*) = nullptr;
@@ -475,6 +478,8 @@ ValueType MakeValueType() {
         return Codec<T>::Write(*static_cast<const T*>(v), w);
     };
     t.assign = [](const void* from, void* to) { *static_cast<T*>(to) = *static_cast<const T*>(from); };
+    t.trivialCopy = std::is_trivially_copyable_v<T> && std::is_trivially_copy_assignable_v<T>;
+    t.bytes = sizeof(T);
     if constexpr (HasRemap<T>)
         t.remap = [](void* v, const CopyContext& c) { Codec<T>::Remap(*static_cast<T*>(v), c); };
     if constexpr (IsReference<T>) t.isSet = [](const void* v) { return Codec<T>::IsSet(*static_cast<const T*>(v)); };
