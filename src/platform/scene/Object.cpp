@@ -14,6 +14,7 @@ struct Slot {
     uint32_t deadGeneration = kNone;
     uint32_t deadRecord = kNone;
     uint32_t deadEntry = 0;
+    const std::string* deadSuffix = nullptr;
 };
 
 // A name is a stretch of its record's text.
@@ -168,7 +169,7 @@ void Object::MarkDestroyed() {
     MarkDestroyed(names, DeadNames::kRoot);
 }
 
-void Object::MarkDestroyed(DeadNames& names, uint32_t entry) {
+void Object::MarkDestroyed(DeadNames& names, uint32_t entry, const std::string* suffix) {
     if (marked_) return;
     Table& t = TheTable();
     Slot& s = t.slots[index_];
@@ -176,6 +177,7 @@ void Object::MarkDestroyed(DeadNames& names, uint32_t entry) {
     if (s.deadRecord != kNone) Release(t, s.deadRecord);
     s.deadRecord = names.record_;
     s.deadEntry = entry;
+    s.deadSuffix = suffix;
     s.deadGeneration = generation_;
     ++t.live[index_].generation;
     marked_ = true;
@@ -229,6 +231,10 @@ std::string DeadName(uint32_t index, uint32_t generation) {
         const Entry& e = r.entries[*it];
         if (e.parent != kNone) out += e.separator;
         out.append(r.text, e.offset, e.length);
+    }
+    if (s.deadSuffix) {
+        out += ':';
+        out += *s.deadSuffix;
     }
     return out;
 }

@@ -56,8 +56,10 @@ protected:
     // Ends every Ref to this object, which keeps DebugName() as its dead name. The memory stays until the
     // engine frees it.
     void MarkDestroyed();
-    // The same, with the dead name kept as `entry` of `names` (a whole tree at once, nothing formatted).
-    void MarkDestroyed(DeadNames& names, uint32_t entry);
+    // The same, with the dead name kept as `entry` of `names` (a whole tree at once, nothing formatted),
+    // followed by ':' and `suffix` when one is given (a component after its object's entry; the text
+    // must outlive every Ref, as a type's name does).
+    void MarkDestroyed(DeadNames& names, uint32_t entry, const std::string* suffix = nullptr);
     // Alive again under a new generation, for a pooled copy being reused: Refs from its earlier life
     // stay false and keep its dead name.
     void Revive();

@@ -114,9 +114,11 @@ void SceneObject::MarkTreeDestroyed() {
 
 void SceneObject::MarkTree(DeadNames& names, uint32_t entry) {
     transform.NoteChanged();  // while it is still alive to be named
+    static const std::string& unknown = *new std::string("?");  // never freed: dead names outlive scenes
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
-        c->MarkDestroyed(names, names.Add(entry, ':', c->type_ ? std::string_view(c->type_->name) : "?"));
+        // A component's dead name is its object's and its type's: no entry of its own.
+        c->MarkDestroyed(names, entry, c->type_ ? &c->type_->name : &unknown);
         scene_->LeaveLists(*c);
     }
     MarkDestroyed(names, entry);
