@@ -40,6 +40,7 @@ public:
     // Enabled and on an active object, with its enable handler called.
     bool isLive() const { return live_; }
     bool isAwake() const { return awake_; }
+    // Its Start has run; a type with no Start, Update or FixedUpdate counts as started once enabled.
     bool isStarted() const { return started_; }
     // Handler order: execution order of the type, then creation order.
     static bool OrderLess(const Component& a, const Component& b);

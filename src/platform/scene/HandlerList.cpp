@@ -8,7 +8,7 @@
 namespace tide {
 namespace {
 
-constexpr int32_t kNone = -1;
+constexpr int32_t kNone = HandlerList::kNotListed;
 constexpr int32_t kPending = -2;
 
 

@@ -14,6 +14,9 @@ class HandlerList {
 public:
     explicit HandlerList(int32_t Component::*slot) : slot_(slot) {}
 
+    // A component's slot: -1 when it is in no list (most components), else its place or "pending".
+    static constexpr int32_t kNotListed = -1;
+
     void Add(Component& c);
     void Remove(Component& c);
     std::size_t size() const { return items_.size() + pending_.size(); }

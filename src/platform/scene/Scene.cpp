@@ -121,8 +121,11 @@ void Scene::Awaken(Component& c) {
 
 void Scene::Enable(Component& c) {
     c.live_ = true;
+    const TypeInfo& type = *c.type_;
     if (c.started_)
         JoinLists(c);
+    else if (!type.hasStart && !type.hasUpdate && !type.hasFixedUpdate)
+        c.started_ = true;  // nothing to start and no pass to join: no need to wait for the start pass
     else
         QueueStart(c);
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
@@ -144,11 +147,6 @@ void Scene::JoinLists(Component& c) {
     if (!c.IsAlive()) return;
     if (c.type().hasUpdate) updates_.Add(c);
     if (c.type().hasFixedUpdate) fixedUpdates_.Add(c);
-}
-
-void Scene::LeaveLists(Component& c) {
-    updates_.Remove(c);
-    fixedUpdates_.Remove(c);
 }
 
 // ---- frame passes ----

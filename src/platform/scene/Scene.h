@@ -177,6 +177,12 @@ private:
     std::vector<Changed> changed_;
 };
 
+inline void Scene::LeaveLists(Component& c) {
+    // Asked of every component that goes; most were never listed.
+    if (c.updateSlot_ != HandlerList::kNotListed) updates_.Remove(c);
+    if (c.fixedSlot_ != HandlerList::kNotListed) fixedUpdates_.Remove(c);
+}
+
 template <class F>
 void Scene::VisitAll(F&& f, bool includeInactive) const {
     for (const Transform* r : roots_) r->sceneObject().VisitTree(f, includeInactive);

@@ -55,7 +55,8 @@ private:
 // A copy of `source`; with `pooled` (the template whose root it is), one from that template's pool.
 SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation,
                   const Template* pooled = nullptr) {
-    Scene& scene = TargetScene(source, parent);
+    // A template's copies go to its engine's scene without a parent; its store need not be looked up.
+    Scene& scene = pooled && !parent ? pooled->engine().scene() : TargetScene(source, parent);
     Scene::Batch batch(scene);
     BorrowedCopy borrowed;
     TreeCopy& copy = *borrowed;

@@ -53,6 +53,7 @@ struct TypeInfo {
     std::string fullName;  // with namespaces, "tide::Camera"
     std::type_index id = typeid(void);
     int executionOrder = 0;
+    bool hasStart = false;
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
     bool hasQuit = false;
@@ -116,6 +117,7 @@ void FillTypeInfo(TypeInfo& info) {
     info.fields.typeName = info.name;
     info.id = typeid(T);
     if constexpr (HasOrder<T>) info.executionOrder = T::ExecutionOrder;
+    info.hasStart = !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     info.hasQuit = !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
