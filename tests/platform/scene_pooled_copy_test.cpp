@@ -230,16 +230,17 @@ TEST_F(PooledCopyTest, ReusedCopyThatStopsHearingTriggersIsReportedToWhoFollowsI
     ASSERT_TRUE(copy.hearsTriggers());
     // A system that keeps following the memory (as the physics world follows a collider's object).
     copy.transform.SetFollowed(true);
-    std::vector<Ref<SceneObject>> changed;
+    std::vector<Scene::Changed> changed;
     scene().TakeChanged(changed);
     Destroy(copy);
     Frames(1);
+    scene().TakeChanged(changed);  // its destruction
     SceneObject& reused = InstantiatePooled(*fish);
     ASSERT_EQ(&reused, &copy);
     EXPECT_FALSE(reused.hearsTriggers());
     scene().TakeChanged(changed);
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0].get(), &reused);
+    EXPECT_EQ(changed[0].object.get(), &reused);
 }
 
 TEST_F(PooledCopyTest, PoolsAreFreedWithTheSceneAndLeftOutOfItsCount) {
