@@ -584,7 +584,8 @@ sub_body = obj("Body", None, [
 
 submarine = obj("Submarine", [
     {"type": "Rigidbody2D", "gravityScale": 0, "freezeRotation": True, "simulated": False, "mass": 2},
-    {"type": "BoxCollider2D", "size": [2.4, 0.8]},
+    # Without friction the hull slides along a rock it is steered into at a slant, rather than sticking.
+    {"type": "BoxCollider2D", "size": [2.4, 0.8], "friction": 0},
     {"type": "SubmarineController", "enabled": False, "submarine": "@/Submarine", "submarineObjects": "@/Submarine/Body",
      "turboEffect": "@/Submarine/Body/TurboLeft", "turboEffect2": "@/Submarine/Body/TurboRight",
      "gameStateCollider": "@/Submarine/ReturnDetector", "subMeshesEuler": [0, 90, 0]},

@@ -236,11 +236,29 @@ TEST_F(Physics2DTest, FallingBodyCarriesItsChildCollidersAndKeepsItsTilt) {
     EXPECT_NEAR(ball.transform.localEulerAngles().x, 30, 1e-3);
 }
 
+// Pushed into a wall at a slant (a fifth of the push along the wall), a body is held by friction; with
+// none on its own side it slides along the wall at its own pace.
+TEST_F(Physics2DTest, AColliderWithoutFrictionSlidesAlongAWallItIsPushedInto) {
+    SceneObject& s = Sub({1.9f, 0});
+    Rock();
+    s.GetComponent<Steer>()->input = {10, 2};
+    Steps(20);
+    const glm::vec3 held = s.transform.position();
+    EXPECT_NEAR(held.y, 0, 0.05f) << "the wall's friction holds it";
+    EXPECT_NEAR(held.x, 2.0f, 0.02f) << "against the wall";
+    s.GetComponent<CircleCollider2D>()->friction = 0;
+    Steps(20);
+    EXPECT_NEAR(s.transform.position().y - held.y, 20 * 2 * 0.02f, 0.05f) << "it slides up the wall";
+    EXPECT_NEAR(s.transform.position().x, 2.0f, 0.02f);
+}
+
 TEST_F(Physics2DTest, BadSettingIsLoggedOnceAndReplaced) {
     SceneObject& s = Sub({0, 0});
     s.GetComponent<Rigidbody2D>()->mass = -1;
+    s.GetComponent<CircleCollider2D>()->friction = -1;
     Steps(3);
     EXPECT_EQ(log.Count(LogLevel::Error, "/Sub:Rigidbody2D: mass is -1"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "/Sub:CircleCollider2D: friction is -1"), 1);
 }
 
 }  // namespace

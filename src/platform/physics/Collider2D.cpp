@@ -60,7 +60,8 @@ void Collider2D::SyncBefore(uint32_t bodiesVersion) {
     const Transform& t = transform();
     const uint32_t version = t.poseVersion();
     const glm::vec4 fields = ShapeFields();
-    bool rebuild = !fixture_ || fields != builtFields_ || offset != builtOffset_;
+    const bool frictionChanged = friction != builtFriction_ && !(std::isnan(friction) && std::isnan(builtFriction_));
+    bool rebuild = !fixture_ || fields != builtFields_ || offset != builtOffset_ || frictionChanged;
     if (!rebuild && version == poseVersion_ && bodiesVersion == bodiesVersion_) return;
 
     // The nearest live body on this object or above it.
@@ -154,7 +155,7 @@ void Collider2D::BuildFixture(Rigidbody2D* body) {
     const glm::vec2 centre = place + Rotate(offset * scale, placeTurn);
     b2FixtureDef def;
     def.density = 1;
-    def.friction = 0.4f;
+    def.friction = Checked(friction, "friction", 0);
     def.restitution = 0;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     b2PolygonShape box;
@@ -171,6 +172,7 @@ void Collider2D::BuildFixture(Rigidbody2D* body) {
     body_ = body;
     builtFields_ = fields;
     builtOffset_ = offset;
+    builtFriction_ = friction;
     builtScale_ = scale;
     builtPlace_ = place;
     builtTurn_ = placeTurn;

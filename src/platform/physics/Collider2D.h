@@ -38,10 +38,14 @@ struct Collision2D {
 class Collider2D : public Behaviour {
 public:
     glm::vec2 offset{0};  // the shape's centre in the object's local x/y
+    // How hard a surface it slides along holds it back, at least 0. Two colliders touch with the square
+    // root of the product of theirs, so 0 on one side slides along anything.
+    float friction = 0.4f;
 
     template <class B>
     static void Describe(B& b) {
         b.Field("offset", &Collider2D::offset);
+        b.Field("friction", &Collider2D::friction);
     }
 
     ~Collider2D() override;
@@ -84,6 +88,7 @@ private:
     uint32_t bodiesVersion_ = 0;
     glm::vec4 builtFields_{-1};
     glm::vec2 builtOffset_{0};
+    float builtFriction_ = 0.4f;
     glm::vec2 builtScale_{0};
     glm::vec2 builtPlace_{0};  // the fixture's placement within its body: position
     float builtTurn_ = 0;      // ... and angle
