@@ -11,14 +11,19 @@
 // Started with Component::StartRoutine, it runs synchronously up to its first wait. It belongs to
 // that component: it ends when the component is destroyed or its object deactivated (not when the
 // component is disabled), or when stopped through its handle. A wait always resumes in a later
-// frame (or physics step) than the one it began in; a due time counts as reached within 1e-6 s.
+// frame (or physics step) than the one it began in; a due time counts as reached within 1e-6 s, and
+// timed waits due in the same frame resume in order of due time, then of when they began. A routine
+// stopped while it runs (by itself, or by what it calls) runs on to its next wait and ends there.
 // The awaiters' bodies are in Scheduler.h, which every file that defines a routine includes through
 // Component.h.
 
-#include "platform/runtime/Coroutine.h"
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/runtime/Coroutine.h"
+#include "platform/runtime/WaitList.h"
 
 namespace tide {
 
@@ -41,49 +46,76 @@ struct RoutineHandle {
     friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
 };
 
+namespace detail {
+// Coroutine frames are recycled through per-size free lists threaded through the freed frames
+// themselves: routines are started often and die young. Main thread only, like all routines.
+struct FreeFrame {
+    FreeFrame* next;
+};
+inline constexpr std::size_t kFrameClass = 64;
+inline constexpr std::size_t kFrameClasses = 16;  // frames up to 1 KiB are pooled
+inline constinit FreeFrame* g_freeFrames[kFrameClasses] = {};
+void* NewFrame(std::size_t size);
+void DeleteFrame(void* p, std::size_t size) noexcept;
+}  // namespace detail
+
 class Routine {
 public:
-    struct promise_type {
-        // Slot of the started routine this frame belongs to (shared by nested routines).
-        uint32_t slot = 0xffffffffu;
-        uint32_t generation = 0;
-        coro::coroutine_handle<> continuation;  // the awaiting parent, for nested routines
+    // The wait links come first: they are what the scheduler's passes touch.
+    struct promise_type : WaitNode {
+        coro::coroutine_handle<promise_type> child;   // the nested routine this one awaits
+        coro::coroutine_handle<promise_type> parent;  // the routine awaiting this one, when nested
         std::exception_ptr error;
+        uint32_t slot = 0xffffffffu;  // a started routine's slot; none when nested or stopped
 
         Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
-                if (auto c = h.promise().continuation) return c;
-                return coro::noop_coroutine();
-            }
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
-        // Frames are reused from a small pool: starting a routine is on hot paths (fish, coins).
-        static void* operator new(std::size_t size);
-        static void operator delete(void* p, std::size_t size) noexcept;
+        static void* operator new(std::size_t size) {
+            const std::size_t cls = (size + detail::kFrameClass - 1) / detail::kFrameClass;
+            if (cls < detail::kFrameClasses) {
+                if (detail::FreeFrame* f = detail::g_freeFrames[cls]) {
+                    detail::g_freeFrames[cls] = f->next;
+                    return f;
+                }
+            }
+            return detail::NewFrame(size);
+        }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            const std::size_t cls = (size + detail::kFrameClass - 1) / detail::kFrameClass;
+            if (cls < detail::kFrameClasses) {
+                auto* f = static_cast<detail::FreeFrame*>(p);
+                f->next = detail::g_freeFrames[cls];
+                detail::g_freeFrames[cls] = f;
+                return;
+            }
+            detail::DeleteFrame(p, size);
+        }
 
         // Waits; each kind has its own awaiter so the frame wait stays a few instructions.
         struct FrameAwaiter {
             bool await_ready() const noexcept { return false; }
-            void await_suspend(coro::coroutine_handle<promise_type> h) const;
+            void await_suspend(coro::coroutine_handle<promise_type> h) const noexcept;
             void await_resume() const noexcept {}
         };
         struct StepAwaiter {
             bool await_ready() const noexcept { return false; }
-            void await_suspend(coro::coroutine_handle<promise_type> h) const;
+            void await_suspend(coro::coroutine_handle<promise_type> h) const noexcept;
             void await_resume() const noexcept {}
         };
         struct TimedAwaiter {
             double seconds;
             bool real;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(coro::coroutine_handle<promise_type> h) const;
+            void await_suspend(coro::coroutine_handle<promise_type> h) const noexcept;
             void await_resume() const noexcept {}
         };
         TimedAwaiter await_transform(Seconds s) { return {s.seconds, false}; }
@@ -109,10 +141,8 @@ public:
     // Awaiting a routine from another runs it inline as part of the parent.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
     coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> parent) noexcept {
-        auto& p = handle_.promise();
-        p.continuation = parent;
-        p.slot = parent.promise().slot;
-        p.generation = parent.promise().generation;
+        handle_.promise().parent = parent;
+        parent.promise().child = handle_;
         return handle_;
     }
     void await_resume() {

@@ -15,48 +15,50 @@ constexpr double kEpsilon = 1e-6;
 // Every wait and call ends strictly later than it began, so nothing resumes in the frame it waited in.
 constexpr double kMinimumWait = 2 * kEpsilon;
 
-// Coroutine frames are recycled through per-size free lists threaded through the freed frames
-// themselves: routines are started often and die young. Main thread only, like all routines.
-constexpr std::size_t kFrameClass = 64;
-constexpr std::size_t kFrameClasses = 16;  // frames up to 1 KiB are pooled
-struct FreeFrame {
-    FreeFrame* next;
-};
-constinit FreeFrame* g_freeFrames[kFrameClasses] = {};
-
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) {
+void* detail::NewFrame(std::size_t size) {
     const std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
-    if (cls < kFrameClasses) {
-        if (FreeFrame* f = g_freeFrames[cls]) {
-            g_freeFrames[cls] = f->next;
-            return f;
-        }
-        return ::operator new(cls * kFrameClass);
-    }
+    // Pooled frames start on a cache line, so the wait links sit with the frame's own first fields.
+    if (cls < kFrameClasses) return ::operator new(cls * kFrameClass, std::align_val_t{kFrameClass});
     return ::operator new(size);
 }
 
-void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-    const std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
-    if (cls < kFrameClasses) {
-        auto* f = static_cast<FreeFrame*>(p);
-        f->next = g_freeFrames[cls];
-        g_freeFrames[cls] = f;
-        return;
+void detail::DeleteFrame(void* p, std::size_t) noexcept { ::operator delete(p); }
+
+namespace {
+
+void ReportError(Component* owner, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        if (owner)
+            ReportHandlerError(*owner, "routine", e);
+        else
+            Log::Error("a stopped routine failed: {}", e.what());
+    } catch (...) {
+        if (owner)
+            ReportHandlerError(*owner, "routine");
+        else
+            Log::Error("a stopped routine failed");
     }
-    ::operator delete(p);
 }
 
-Scheduler::Scheduler(const TimeState& time) : time_(time) {
-    for (auto* v : {&frameWaiters_, &frameDue_, &stepWaiters_, &stepDue_}) v->reserve(64);
-    timed_.reserve(256);
+// The frame that is waiting, or running, when a routine awaits nested ones.
+WaitLink& Innermost(coro::coroutine_handle<Routine::promise_type> root) {
+    Routine::promise_type* p = &root.promise();
+    while (p->child) p = &p->child.promise();
+    return *p;
 }
+
+}  // namespace
+
+Scheduler::Scheduler(const TimeState& time) : time_(time) {}
 
 Scheduler::~Scheduler() {
     for (auto& s : routines_)
         if (s.root) s.root.destroy();
+    for (auto root : stopped_) root.destroy();
     if (current_ == this) current_ = nullptr;
 }
 
@@ -64,113 +66,121 @@ Scheduler::~Scheduler() {
 
 RoutineHandle Scheduler::Start(Routine&& routine, Component& owner) {
     auto h = routine.Release();
-    uint32_t i;
-    if (freeRoutine_ != kNone) {
-        i = freeRoutine_;
+    uint32_t i = freeRoutine_;
+    if (i != kNone)
         freeRoutine_ = routines_[i].next;
-    } else {
-        i = static_cast<uint32_t>(routines_.size());
-        routines_.emplace_back();
-    }
+    else
+        i = NewSlot();
     RoutineSlot& s = routines_[i];
     s.root = h;
-    s.waiting = h;
     s.owner = &owner;
-    s.stopRequested = false;
     s.prev = kNone;
     s.next = owner.firstRoutine_;
     if (s.next != kNone) routines_[s.next].prev = i;
     owner.firstRoutine_ = i;
     h.promise().slot = i;
-    h.promise().generation = s.generation;
     ++liveRoutines_;
     const RoutineHandle handle{i, s.generation};
-    Resume(i, s.generation, h);
+    h.resume();
+    if (!stopped_.empty()) FinishStopped();
     return handle;
 }
 
-void Scheduler::Finish(uint32_t i) {
+// Out of line, so that a start from the free list saves no registers for the table's growth.
+[[gnu::noinline]] uint32_t Scheduler::NewSlot() {
+    routines_.emplace_back();
+    return static_cast<uint32_t>(routines_.size() - 1);
+}
+
+// Frees the slot: the handle goes stale and the owner forgets the routine. The frame is the caller's.
+inline void Scheduler::Release(uint32_t i) {
     RoutineSlot& s = routines_[i];
-    auto root = s.root;
-    Component* owner = s.owner;
     if (s.prev != kNone)
         routines_[s.prev].next = s.next;
     else
-        owner->firstRoutine_ = s.next;
+        s.owner->firstRoutine_ = s.next;
     if (s.next != kNone) routines_[s.next].prev = s.prev;
     ++s.generation;
     s.root = {};
-    s.waiting = {};
     s.owner = nullptr;
     s.prev = kNone;
     s.next = freeRoutine_;
     freeRoutine_ = i;
     --liveRoutines_;
-    if (root.done() && root.promise().error) {
-        try {
-            std::rethrow_exception(root.promise().error);
-        } catch (const std::exception& e) {
-            ReportHandlerError(*owner, "routine", e);
-        } catch (...) {
-            ReportHandlerError(*owner, "routine");
-        }
-    }
+}
+
+void Scheduler::Ended(coro::coroutine_handle<Routine::promise_type> root) noexcept {
+    Routine::promise_type& p = root.promise();
+    if (p.slot == kNone) return;  // stopped while running: FinishStopped frees it
+    Component* owner = routines_[p.slot].owner;
+    Release(p.slot);
+    if (p.error) ReportError(owner, p.error);
     root.destroy();
+}
+
+void Scheduler::StopSlot(uint32_t i) {
+    auto root = routines_[i].root;
+    Release(i);
+    WaitLink& waiting = Innermost(root);
+    if (waiting.linked()) {
+        waiting.Unlink();
+        root.destroy();
+    } else {
+        StopRunning(root);
+    }
+}
+
+// A routine stopped while it runs ends when it next waits or returns.
+[[gnu::noinline]] void Scheduler::StopRunning(coro::coroutine_handle<Routine::promise_type> root) {
+    root.promise().slot = kNone;
+    stopped_.push_back(root);
+}
+
+// Ends the routines stopped while they ran that have since come to a wait or to their end. One that is
+// still running (it stopped itself, then started another routine) stays for a later pass.
+void Scheduler::FinishStopped() {
+    stoppedScratch_.swap(stopped_);
+    for (auto root : stoppedScratch_) {
+        if (root.done()) {
+            if (root.promise().error) ReportError(nullptr, root.promise().error);
+        } else if (WaitLink& waiting = Innermost(root); waiting.linked()) {
+            waiting.Unlink();
+        } else {
+            stopped_.push_back(root);
+            continue;
+        }
+        root.destroy();
+    }
+    stoppedScratch_.clear();
 }
 
 void Scheduler::Stop(RoutineHandle h) {
     if (h.slot >= routines_.size()) return;
-    RoutineSlot& s = routines_[h.slot];
+    const RoutineSlot& s = routines_[h.slot];
     if (s.generation != h.generation || !s.root) return;
-    if (s.running)
-        s.stopRequested = true;  // ends when it next waits
-    else
-        Finish(h.slot);
+    StopSlot(h.slot);
 }
 
 void Scheduler::StopAll(Component& owner) {
-    uint32_t i = owner.firstRoutine_;
-    while (i != kNone) {
-        const uint32_t next = routines_[i].next;
-        if (routines_[i].running)
-            routines_[i].stopRequested = true;
-        else
-            Finish(i);
-        i = next;
-    }
+    while (owner.firstRoutine_ != kNone) StopSlot(owner.firstRoutine_);
 }
 
 bool Scheduler::IsRunning(RoutineHandle h) const {
-    return h.slot < routines_.size() && routines_[h.slot].generation == h.generation && routines_[h.slot].root &&
-           !routines_[h.slot].stopRequested;
+    return h.slot < routines_.size() && routines_[h.slot].generation == h.generation && routines_[h.slot].root;
 }
 
-void Scheduler::WaitTimed(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real) {
-    routines_[slot].waiting = h;
-    const double now = real ? time_.realtimeSinceStartup : time_.time;
-    Push(real ? realTimed_ : timed_, {now + std::max(kMinimumWait, seconds), ++order_, slot, generation});
+void Scheduler::WaitTimed(WaitNode& n, double seconds, bool real) {
+    n.due = (real ? time_.realtimeSinceStartup : time_.time) + std::max(kMinimumWait, seconds);
+    (real ? realTimed_ : timed_).Add(n);
 }
 
-// Resumes the waits taken at the start of the pass. What the resumed routines wait for next goes to the
-// other list, so this one is never appended to while it is read.
-void Scheduler::RunWaiters(std::vector<Waiting>& due) {
-    for (const Waiting& w : due) Resume(w.slot, w.generation, w.resume);
-    due.clear();
-}
-
-void Scheduler::RunPhysicsWaiters() { RunWaiters(stepDue_); }
-
-void Scheduler::RunTimed(std::vector<Timed>& heap, double now) {
-    while (!heap.empty() && heap.front().due <= now + kEpsilon) {
-        std::pop_heap(heap.begin(), heap.end(), LaterFirst{});
-        const Timed t = heap.back();
-        heap.pop_back();
-        Resume(t.slot, t.generation, routines_[t.slot].waiting);
-    }
+void Scheduler::RunTimed(TimedWaits& waits, double now) {
+    waits.RunDue(now + kEpsilon, [](WaitNode& n) { Resume(n); });
+    if (!stopped_.empty()) FinishStopped();
 }
 
 void Scheduler::RunFrameWaiters() {
-    RunWaiters(frameDue_);
+    RunList(frameDue_);
     RunTimed(timed_, time_.time);
     RunTimed(realTimed_, time_.realtimeSinceStartup);
 }

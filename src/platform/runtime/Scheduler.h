@@ -1,17 +1,20 @@
 #pragma once
-// Runs routines and calls by name. Routines and calls live in slot tables with generations, so a
-// stale handle or a queue entry of a stopped routine is simply ignored. Each component heads an
-// intrusive list of its routines and of its calls, so stopping them is linear in their number.
-// The per-frame wait and resume are inline: a third of the game's routines wait a frame at a time.
+// Runs routines and calls by name. Started routines and calls live in slot tables with generations,
+// so a stale handle is simply ignored. Each component heads an intrusive list of its routines and of
+// its calls, so stopping them is linear in their number. A waiting routine is linked into its wait's
+// list through its own frame and a stop unlinks it, so a pass resumes what its list holds and checks
+// nothing. The per-frame wait is inline: a third of the game's routines wait a frame at a time.
 
 #include <algorithm>
-#include "platform/runtime/Coroutine.h"
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/Coroutine.h"
 #include "platform/runtime/Routine.h"
 #include "platform/runtime/Time.h"
+#include "platform/runtime/TimedWaits.h"
+#include "platform/runtime/WaitList.h"
 
 namespace tide {
 
@@ -40,34 +43,29 @@ public:
     bool IsCallPending(const Component& owner, std::string_view name) const;
 
     // Frame passes. BeginFrame and BeginPhysicsStep take the waits that began before the pass; those
-    // begun after it (by handlers, or by the routines the pass resumes) wait for the next pass.
-    void BeginFrame() { Take(frameWaiters_, frameDue_); }
-    void BeginPhysicsStep() { Take(stepWaiters_, stepDue_); }
-    void RunPhysicsWaiters();
+    // begun after it (by handlers, or by the routines the pass resumes) wait for the next pass. Timed
+    // waits due in one pass resume in order of due time, then of when they began.
+    void BeginFrame() { frameDue_.Append(frameNext_); }
+    void BeginPhysicsStep() { stepDue_.Append(stepNext_); }
+    void RunPhysicsWaiters() { RunList(stepDue_); }
     void RunFrameWaiters();
     void RunCalls();
 
-    // Called by the waits inside routines.
-    // A frame or step wait carries the frame to resume, so the wait writes one entry and nothing else.
-    void WaitFrame(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
-        frameWaiters_.push_back({h, slot, generation});
-    }
-    void WaitStep(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation) {
-        stepWaiters_.push_back({h, slot, generation});
-    }
-    void WaitTimed(coro::coroutine_handle<> h, uint32_t slot, uint32_t generation, double seconds, bool real);
+    // Called by the waits inside routines, with the waiting frame (the root or a nested routine).
+    void WaitFrame(WaitNode& n) { frameNext_.PushBack(n); }
+    void WaitStep(WaitNode& n) { stepNext_.PushBack(n); }
+    void WaitTimed(WaitNode& n, double seconds, bool real);
+    // A started routine reached its end (the handle is at its final suspension).
+    void Ended(coro::coroutine_handle<Routine::promise_type> root) noexcept;
 
 private:
     static constexpr uint32_t kNone = 0xffffffffu;
     struct RoutineSlot {
         coro::coroutine_handle<Routine::promise_type> root;
-        coro::coroutine_handle<> waiting;  // for timed waits: the frame to resume, the root or a nested routine
         Component* owner = nullptr;
         uint32_t generation = 0;
         uint32_t prev = kNone;
         uint32_t next = kNone;
-        bool running = false;
-        bool stopRequested = false;
     };
     struct CallSlot {
         Component* owner = nullptr;
@@ -77,12 +75,7 @@ private:
         uint32_t prev = kNone;
         uint32_t next = kNone;
     };
-    struct Waiting {
-        coro::coroutine_handle<> resume;  // the root or a nested routine
-        uint32_t slot;
-        uint32_t generation;
-    };
-    // Timed waits and calls share one entry shape in binary heaps ordered by due time, then order.
+    // Calls wait in a binary heap ordered by due time, then order.
     struct Timed {
         double due;
         uint64_t order;
@@ -95,27 +88,19 @@ private:
         }
     };
 
-    void Resume(uint32_t slot, uint32_t generation, coro::coroutine_handle<> frame) {
-        RoutineSlot& s = routines_[slot];
-        if (s.generation != generation) return;
-        s.running = true;
-        frame.resume();
-        // The table may have grown while the routine ran.
-        RoutineSlot& after = routines_[slot];
-        after.running = false;
-        if (after.stopRequested || after.root.done()) Finish(slot);
+    static void Resume(WaitNode& n) {
+        coro::coroutine_handle<Routine::promise_type>::from_promise(static_cast<Routine::promise_type&>(n)).resume();
     }
-    static void Take(std::vector<Waiting>& waiters, std::vector<Waiting>& due) {
-        if (due.empty())
-            due.swap(waiters);
-        else {  // a pass was begun twice: keep the first one's waits in front
-            due.insert(due.end(), waiters.begin(), waiters.end());
-            waiters.clear();
-        }
+    void RunList(WaitList& due) {
+        while (!due.empty()) Resume(due.PopFront());
+        if (!stopped_.empty()) FinishStopped();
     }
-    void RunWaiters(std::vector<Waiting>& due);
-    void Finish(uint32_t slot);
-    void RunTimed(std::vector<Timed>& heap, double now);
+    void RunTimed(TimedWaits& waits, double now);
+    uint32_t NewSlot();
+    void StopSlot(uint32_t slot);
+    void StopRunning(coro::coroutine_handle<Routine::promise_type> root);
+    void Release(uint32_t slot);
+    void FinishStopped();
     void ReleaseCall(uint32_t slot);
     void Push(std::vector<Timed>& heap, const Timed& t) {
         heap.push_back(t);
@@ -127,9 +112,11 @@ private:
     std::vector<RoutineSlot> routines_;
     uint32_t freeRoutine_ = kNone;
     std::size_t liveRoutines_ = 0;
-    std::vector<Waiting> frameWaiters_, frameDue_;
-    std::vector<Waiting> stepWaiters_, stepDue_;
-    std::vector<Timed> timed_, realTimed_;
+    WaitList frameNext_, frameDue_;
+    WaitList stepNext_, stepDue_;
+    TimedWaits timed_, realTimed_;
+    // Routines stopped while running: they end when they next wait, at the end of the pass.
+    std::vector<coro::coroutine_handle<Routine::promise_type>> stopped_, stoppedScratch_;
     std::vector<CallSlot> calls_;
     uint32_t freeCall_ = kNone;
     std::vector<Timed> callQueue_;
@@ -137,14 +124,24 @@ private:
     uint64_t order_ = 0;
 };
 
-inline void Routine::promise_type::FrameAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const {
-    Scheduler::Current().WaitFrame(h, h.promise().slot, h.promise().generation);
+inline void Routine::promise_type::FrameAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const noexcept {
+    Scheduler::Current().WaitFrame(h.promise());
 }
-inline void Routine::promise_type::StepAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const {
-    Scheduler::Current().WaitStep(h, h.promise().slot, h.promise().generation);
+inline void Routine::promise_type::StepAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const noexcept {
+    Scheduler::Current().WaitStep(h.promise());
 }
-inline void Routine::promise_type::TimedAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const {
-    Scheduler::Current().WaitTimed(h, h.promise().slot, h.promise().generation, seconds, real);
+inline void Routine::promise_type::TimedAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) const noexcept {
+    Scheduler::Current().WaitTimed(h.promise(), seconds, real);
+}
+inline coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
+    promise_type& p = h.promise();
+    if (p.parent) {
+        p.parent.promise().child = {};
+        return p.parent;
+    }
+    Scheduler::Current().Ended(h);
+    return coro::noop_coroutine();
 }
 
 }  // namespace tide
