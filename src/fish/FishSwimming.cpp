@@ -37,6 +37,9 @@ void FishSwimming::Update() {
     isVisible = true;
     tide::Transform& t = transform();
     const float dt = tide::Time::deltaTime();
+    // Read while the pose is clean: a move leaves the heading as it is, and reading it after the move
+    // would work the world pose out once more.
+    const glm::vec3 f = t.forward();
     const glm::vec3 position = MoveTowards(t.position(), targetPosition, speed * dt);
     t.SetPosition(position);
 
@@ -47,7 +50,6 @@ void FishSwimming::Update() {
 
     if (targetPosition != position) {
         const glm::vec3 d = targetPosition - position;
-        const glm::vec3 f = t.forward();
         const float share = std::clamp(dt * kTurnRate, 0.0f, 1.0f);
         // The turn does not depend on how far away the target is.
         t.SetForward(f + share * (d - f));

@@ -248,7 +248,7 @@ void Scene::TakeChanged(std::vector<Changed>& out) {
     out.clear();
     out.swap(changed_);
     for (const Changed& c : out)
-        if (SceneObject* o = c.object.get()) o->transform.changeQueued_ = false;
+        if (SceneObject* o = c.object.get()) o->transform.ChangeTaken();
 }
 
 void Scene::FlushDestroyed() {

@@ -82,7 +82,7 @@ void Transform::DetachFromParent() {
 void Transform::ResetLocal(const Transform& from) {
     // An old entry on the changed list has died with its Ref. A system that still follows this memory
     // (none does today: physics lets go of a destroyed object) keeps hearing of it.
-    changeQueued_ = false;
+    flags_ &= ~kQueued;
     localPosition_ = from.localPosition_;
     localRotation_ = from.localRotation_;
     localScale_ = from.localScale_;
@@ -250,15 +250,12 @@ glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
     return SafeDivide(glm::inverse(worldRotation_) * v, worldScale_);
 }
 
-void Transform::MarkDirty() {
-    if (dirty_) return;
-    dirty_ = true;
-    NoteChanged();
+void Transform::MarkChildrenDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
 void Transform::QueueChange() {
-    changeQueued_ = true;
+    flags_ |= kQueued;
     owner_->scene().QueueChanged(*owner_);
 }
 
@@ -286,7 +283,7 @@ void Transform::Recompute() const {
     }
     matrixStale_ = true;  // most poses are never asked for as a matrix
     ++poseVersion_;
-    dirty_ = false;
+    flags_ &= ~kDirty;
 }
 
 }  // namespace tide

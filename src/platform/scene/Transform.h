@@ -99,24 +99,34 @@ public:
     // For a system that follows this transform (the 3D physics world, for its colliders): while it is
     // followed, a change of its world pose, or NoteChanged, puts its object once on the scene's list of
     // changed objects (Scene::TakeChanged), so that the system looks only at what changed.
-    void SetFollowed(bool followed) { followed_ = followed; }
+    void SetFollowed(bool followed) { flags_ = static_cast<uint8_t>(followed ? flags_ | kFollowed : flags_ & ~kFollowed); }
     void NoteChanged() {
-        if (followed_ && !changeQueued_) QueueChange();
+        if ((flags_ & (kFollowed | kQueued)) == kFollowed) QueueChange();
     }
 
 private:
     friend class SceneObject;
     friend class Scene;
-    void MarkDirty();
+    // Small enough to inline into every setter: one flags byte says both "dirty already" and "followed,
+    // not yet on the list"; what a followed object or the children need is out of line.
+    void MarkDirty() {
+        const uint8_t f = flags_;
+        if (f & kDirty) return;
+        flags_ = f | kDirty;
+        if ((f & (kFollowed | kQueued)) == kFollowed) QueueChange();
+        if (!children_.empty()) MarkChildrenDirty();
+    }
+    void MarkChildrenDirty();
     // After any change of the local pose or the parent.
     void LocalChanged();
     void SetUnitRotation(const glm::quat& q);
     void Refresh() const {
-        if (dirty_) Recompute();
+        if (flags_ & kDirty) Recompute();
     }
     void Recompute() const;
     void DetachFromParent();
-    void QueueChange();
+    [[gnu::cold]] void QueueChange();
+    void ChangeTaken() { flags_ &= ~kQueued; }
     // Takes `from`'s local pose (a pooled copy reset to its template).
     void ResetLocal(const Transform& from);
 
@@ -130,17 +140,17 @@ private:
     // A child placed exactly on its parent (no offset, turn or scale) shares its parent's world pose.
     bool onParent_ = false;
 
-    // World cache. Invariant: a clean transform has a clean parent, so a dirty one has dirty children.
-    mutable bool dirty_ = true;
+    // kDirty: the world cache below is stale. Invariant: a clean transform has a clean parent, so a dirty
+    // one has dirty children. kFollowed, kQueued: see SetFollowed; invariant: a followed transform is
+    // clean or on its scene's changed list.
+    static constexpr uint8_t kDirty = 1, kFollowed = 2, kQueued = 4;
+    mutable uint8_t flags_ = kDirty;
     mutable uint32_t poseVersion_ = 0;
     mutable glm::vec3 worldPosition_{0};
     mutable glm::quat worldRotation_{1, 0, 0, 0};
     mutable glm::vec3 worldScale_{1};
     mutable glm::mat4 worldMatrix_{1};
     mutable bool matrixStale_ = true;
-    // Invariant: a followed transform is clean or on its scene's changed list.
-    bool followed_ = false;
-    bool changeQueued_ = false;
 };
 
 }  // namespace tide
