@@ -1439,7 +1439,7 @@ SKIN, SHIRT, CAP = "#ffd2a6", "#ff6f3c", "#ffcc22"   # the character's, as on th
 
 
 # Moored at the raft the submarine rides high, its deck and dome out of the water; it settles to its
-# working depth as the glass closes and floats up again on the return. Only the model moves: the body
+# working depth as the dive begins and floats up again on the return. Only the model moves: the body
 # the physics steers stays where it is.
 SUB_MOORED_LIFT = 0.5
 
@@ -1447,6 +1447,19 @@ SUB_MOORED_LIFT = 0.5
 # Where the moored hull meets the sea: a ring of foam, and the hull showing pale through the water
 # beside it. Shown only while moored (shrunk to nothing under water).
 SUB_WATERLINE = -SUB_START[1] + 0.04   # the sea's top, a hair above the waves' mean, in the submarine's space
+WAKE_AT = (0.12, SUB_WATERLINE, 0)     # round the hull's middle, in the submarine's space
+
+
+def line(name, points, color, thickness):
+    """Cylinders from point to point, each along the y-z plane it spans."""
+    pieces = []
+    for i in range(len(points) - 1):
+        (x0, y0, z0), (x1, y1, z1) = points[i], points[i + 1]
+        length = math.hypot(y1 - y0, z1 - z0)
+        tilt = math.degrees(math.atan2(z1 - z0, y1 - y0))
+        pieces.append(part("%s%d" % (name, i), "Cylinder", color, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2),
+                           (thickness, length, thickness), rotation=(tilt, 0, 0)))
+    return pieces
 
 
 def moor_submarine():
@@ -1466,7 +1479,7 @@ def moor_submarine():
     # The character flips in head first and, at half its size, sits where the driver will: its legs in
     # the hull, its head (0.67 above its feet) at the height of the driver's (0.64 up the model).
     find(submarine, "HatchPoint")["position"] = [0, round(SUB_MOORED_LIFT + 0.64 - 0.67, 3), 0]
-    wake_at = (SUB_START[0] + 0.12, SUB_START[1] + SUB_WATERLINE, SUB_START[2])
+    wake_at = tuple(SUB_START[i] + WAKE_AT[i] for i in range(3))   # in the world
     submarine["children"].append(obj("Wake", None, [
         part("Glow", "Sphere", [0.85, 0.93, 0.55, 0.35], (0, 0, 0), (2.75, 0.02, 1.5)),
         part("Foam", "Torus", [1, 1, 1, 0.6], (0, 0.01, 0), (3.45, 0.06, 1.85)),
@@ -1474,21 +1487,9 @@ def moor_submarine():
         *line("Line", [tuple(p - wake_at[i] for i, p in enumerate(point))
                        for point in ((1.45, 0.52, -3.45), (1.45, 0.16, -2.6), (1.45, DECK + 0.16, -1.75))],
               ROPE, 0.045),
-    ], position=(0.12, SUB_WATERLINE, 0)))
+    ], position=WAKE_AT))
     # The hatch's steel plate on the deck, under the dome: the glass reads as glass over it.
     find(submarine, "Body")["children"].append(part("HatchPlate", "Cylinder", "#4a5f78", (0, 0.37, 0.12), (0.9, 0.04, 1.0)))
-
-
-def line(name, points, color, thickness):
-    """Cylinders from point to point, each along the y-z plane it spans."""
-    pieces = []
-    for i in range(len(points) - 1):
-        (x0, y0, z0), (x1, y1, z1) = points[i], points[i + 1]
-        length = math.hypot(y1 - y0, z1 - z0)
-        tilt = math.degrees(math.atan2(z1 - z0, y1 - y0))
-        pieces.append(part("%s%d" % (name, i), "Cylinder", color, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2),
-                           (thickness, length, thickness), rotation=(tilt, 0, 0)))
-    return pieces
 
 
 def dress_submarine():
