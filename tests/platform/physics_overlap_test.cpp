@@ -15,6 +15,8 @@ btTransform At(float x, float y, float z, float degreesAboutZ = 0, float degrees
 TEST(OverlapTest, ShapesAgainstEachOther) {
     const OverlapShape unitBox{OverlapShape::Kind::Box, {0.5f, 0.5f, 0.5f}};
     const OverlapShape ball{OverlapShape::Kind::Sphere, {0.5f, 0, 0}};
+    const OverlapShape longBox{OverlapShape::Kind::Box, {4, 0.5f, 0.5f}};
+    const OverlapShape smallBox{OverlapShape::Kind::Box, {0.1f, 0.1f, 0.1f}};
     struct Case {
         const char* what;
         OverlapShape a;
@@ -40,6 +42,13 @@ TEST(OverlapTest, ShapesAgainstEachOther) {
         {"ball by a box corner, apart", unitBox, At(0, 0, 0), ball, At(0.85f, 0.85f, 0.85f), false},
         {"ball by a box corner, in", unitBox, At(0, 0, 0), ball, At(0.75f, 0.75f, 0.75f), true},
         {"ball on a box face", ball, At(0, 0.99f, 0), unitBox, At(0, 0, 0), true},
+        // A long box: what lies inside it far from its centre, and what lies within reach of its centre
+        // but off its side.
+        {"small box in a long box's far end", longBox, At(0, 0, 0, 30), smallBox, At(3.4f, 2.0f, 0), true},
+        {"small box off a long box's side", longBox, At(0, 0, 0, 30), smallBox, At(0, 1.5f, 0), false},
+        {"small box over a long box's edge", longBox, At(0, 0, 0), smallBox, At(1, 0.55f, 0, 45), true},
+        {"ball in a long box's far end", longBox, At(0, 0, 0), ball, At(3.6f, 0, 0), true},
+        {"ball off a long box's side", longBox, At(0, 0, 0), ball, At(0, 1.01f, 0), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShapesOverlap(c.a, c.poseA, c.b, c.poseB), c.overlap) << c.what;

@@ -1,23 +1,37 @@
 #include "platform/physics/Overlap.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tide {
 namespace {
 
+// Most pairs a step tests are far apart or well inside each other. Spheres around both shapes that
+// miss by more than this share of their radii, or a centre inside the other shape, decide at once;
+// the margin keeps the exact tests below the only judges of a pair near touching.
+constexpr btScalar kClearly = 1e-3f;
+
+bool ClearlyApart(const btVector3& d, btScalar reach) {
+    const btScalar r = reach * (1 + kClearly);
+    return d.length2() > r * r;
+}
+
 // Boxes meet unless one of the 15 axes (3 faces each, 9 edge pairs) separates them. Axes from
 // parallel edges are near zero and say nothing; a small term keeps them from deciding.
 bool BoxesOverlap(const btVector3& ea, const btTransform& ta, const btVector3& eb, const btTransform& tb) {
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    if (ClearlyApart(d, ea.length() + eb.length())) return false;
     const btMatrix3x3& A = ta.getBasis();
     const btMatrix3x3& B = tb.getBasis();
-    // B's axes in A's frame, and the centre offset in A's frame.
-    btScalar R[3][3], AbsR[3][3];
-    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    // The centre offset in A's frame: B's centre inside A settles it.
     btScalar t[3];
+    for (int i = 0; i < 3; ++i) t[i] = A.getColumn(i).dot(d);
+    if (std::fabs(t[0]) <= ea.x() && std::fabs(t[1]) <= ea.y() && std::fabs(t[2]) <= ea.z()) return true;
+    // B's axes in A's frame.
+    btScalar R[3][3], AbsR[3][3];
     constexpr btScalar kParallel = 1e-6f;
     for (int i = 0; i < 3; ++i) {
         const btVector3 ai = A.getColumn(i);
-        t[i] = ai.dot(d);
         for (int j = 0; j < 3; ++j) {
             R[i][j] = ai.dot(B.getColumn(j));
             AbsR[i][j] = std::fabs(R[i][j]) + kParallel;
@@ -43,10 +57,14 @@ bool BoxesOverlap(const btVector3& ea, const btTransform& ta, const btVector3& e
     return true;
 }
 
+// Poses and extents are finite here (the world keeps no other), so plain min and max clamp as fmin and
+// fmax would, without a library call each.
+btScalar Clamp(btScalar v, btScalar e) { return std::max(-e, std::min(v, e)); }
+
 bool SphereBoxOverlap(btScalar radius, const btVector3& centre, const btVector3& e, const btTransform& box) {
+    if (ClearlyApart(centre - box.getOrigin(), radius + e.length())) return false;
     const btVector3 local = box.invXform(centre);
-    const btVector3 nearest(std::fmax(-e.x(), std::fmin(local.x(), e.x())), std::fmax(-e.y(), std::fmin(local.y(), e.y())),
-                            std::fmax(-e.z(), std::fmin(local.z(), e.z())));
+    const btVector3 nearest(Clamp(local.x(), e.x()), Clamp(local.y(), e.y()), Clamp(local.z(), e.z()));
     return (local - nearest).length2() <= radius * radius;
 }
 
