@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,8 +116,8 @@ TEST_F(PhysicsTriggerTest, ContactFollowsTheShapesStepByStepWhileWalkingThrough)
         if (!expected)
             EXPECT_TRUE(events.empty()) << "x " << x;
         else
-            EXPECT_EQ(events, (std::vector<std::string>{std::string("Station ") + expected + " Walker",
-                                                        std::string("Walker ") + expected + " Station"}))
+            EXPECT_EQ(events, (std::vector<std::string>{fmt::format("Station {} Walker", expected),
+                                                        fmt::format("Walker {} Station", expected)}))
                 << "x " << x;
     }
 }
