@@ -45,9 +45,11 @@ struct Table {
 };
 
 // Never destroyed, so objects that outlive static destruction still find their slots.
-Table& TheTable() {
-    static Table* table = new Table;
-    return *table;
+constinit Table* g_table = nullptr;
+inline Table& TheTable() {
+    if (!g_table) [[unlikely]]
+        g_table = new Table;
+    return *g_table;
 }
 
 // A freed record keeps its buffers for the next tree only while they are no more than twice what its last
@@ -60,9 +62,8 @@ void Fit(Buffer& b) {
     if (b.capacity() > kKeptNameBytes || b.capacity() > 2 * b.size() + 64) Buffer(b.begin(), b.end()).swap(b);
 }
 
-void Release(Table& t, uint32_t record) {
+void FreeRecord(Table& t, uint32_t record) {
     Record& r = t.records[record];
-    if (--r.users > 0) return;
     if (r.text.size() > kKeptNameBytes) std::string().swap(r.text);
     if (r.entries.size() * sizeof(Entry) > kKeptNameBytes) std::vector<Entry>().swap(r.entries);
     Fit(r.text);
@@ -71,6 +72,12 @@ void Release(Table& t, uint32_t record) {
     r.entries.clear();
     r.nextFree = t.firstFreeRecord;
     t.firstFreeRecord = record;
+}
+
+// Every slot that names a record holds it; most releases leave others holding it.
+inline void Release(Table& t, uint32_t record) {
+    if (--t.records[record].users == 0) [[unlikely]]
+        FreeRecord(t, record);
 }
 
 }  // namespace
