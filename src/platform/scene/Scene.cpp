@@ -31,6 +31,7 @@ Scene::Scene(Engine& engine)
 Scene::~Scene() { Clear(false); }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    NoteStructure();
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *owned;
     o.sceneIndex_ = all_.size();
@@ -208,6 +209,7 @@ void Scene::Destroy(SceneObject& o, float delay) {
         return;
     }
     if (o.destroyQueued_) return;
+    NoteStructure();
     o.MarkTreeDestroyed();
     o.destroyQueued_ = true;
     destroyQueue_.push_back({&o, nullptr});
@@ -220,6 +222,7 @@ void Scene::Destroy(Component& c, float delay) {
         return;
     }
     if (c.destroyQueued_) return;
+    NoteStructure();
     // A system following the object (physics, for a collider) hears of it at its next look.
     c.object_->transform.NoteChanged();
     c.MarkDestroyed();
@@ -285,12 +288,14 @@ void Scene::DestroyComponentNow(Component& c) {
     // The physics world looks again at an object that stops hearing triggers.
     if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) c.object_->transform.NoteChanged();
     list.erase(it);
+    NoteStructure();
 }
 
 void Scene::DestroyObjectNow(SceneObject& root) {
     std::vector<SceneObject*> tree;
     tree.swap(spareTree_);
     root.VisitTree([&](SceneObject& o) { tree.push_back(&o); });
+    const uint64_t before = structureVersion_;
     // Components cannot be added to a marked object, so these lists hold still during the handlers.
     for (SceneObject* o : tree)
         for (const auto& c : o->components_)
@@ -298,10 +303,13 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     for (SceneObject* o : tree)
         for (const auto& c : o->components_)
             if (c->awake_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
-    // Handlers may have attached new children to the dying tree; they go with it.
-    tree.clear();
-    root.VisitTree([&](SceneObject& o) { tree.push_back(&o); });
-    root.MarkTreeDestroyed();
+    // Handlers may have attached new children to the dying tree; they go with it. Destroy and Clear
+    // marked the whole tree, so when nothing was made, moved or destroyed meanwhile it is as it was.
+    if (structureVersion_ != before) {
+        tree.clear();
+        root.VisitTree([&](SceneObject& o) { tree.push_back(&o); });
+        root.MarkTreeDestroyed();
+    }
     for (SceneObject* o : tree) {
         if (o != &root && o->destroyQueued_) ForgetQueued(o);
         for (const auto& c : o->components_) {
@@ -321,6 +329,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
 
 // Frees the objects of `tree` (parents before children) but those kept in a pool.
 void Scene::Unlink(std::vector<SceneObject*>& tree) {
+    NoteStructure();
     // Free children before parents; each object leaves the table by swap-and-pop.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         SceneObject* o = *it;
@@ -389,6 +398,7 @@ void Scene::KeepForReuse(SceneObject& root) {
     if (!t || !Fits(t->root(), root)) return;
     Keep(t->root(), root);
     root.poolState_ = 1;
+    root.keptAt_ = t->root().scene().structureVersion();
     pools_[root.pool_ - 1].spare.push_back(&root);
 }
 
@@ -420,10 +430,12 @@ SceneObject& Scene::MakePooled(const Template& tmpl, Transform* parent, TreeCopy
     while (!spare.empty()) {
         SceneObject& o = *spare.back();
         spare.pop_back();
-        if (!Fits(proto, o)) {  // the template changed since
+        // Checked again only when the template's store changed since the copy was kept.
+        if (o.keptAt_ != proto.scene().structureVersion() && !Fits(proto, o)) {
             FreePooled(o);
             continue;
         }
+        NoteStructure();
         o.transform.parent_ = parent;
         if (parent)
             parent->children_.push_back(&o.transform);

@@ -82,6 +82,9 @@ public:
     SceneObject& MakePooled(const Template& tmpl, Transform* parent, TreeCopy& copy);
     // Objects waiting in pools (objectCount leaves them out).
     std::size_t pooledCount() const { return pooledObjects_; }
+    // Changes with every object or component made or destroyed and every change of a parent or of
+    // sibling order: a kept copy whose template's store shows the same number still fits it.
+    uint64_t structureVersion() const { return structureVersion_; }
 
     // Frame passes, called by the Engine.
     void RunStarts();
@@ -113,6 +116,7 @@ private:
     friend class SceneObject;
     friend class Transform;
     void AddRoot(Transform& t) { roots_.push_back(&t); }
+    void NoteStructure() { ++structureVersion_; }
     void QueueChanged(SceneObject& o) { changed_.push_back({Ref<SceneObject>(&o), &o}); }
     void RemoveRoot(Transform& t);
     std::vector<Transform*>& rootsMutable() { return roots_; }
@@ -164,6 +168,7 @@ private:
     };
     std::vector<CopyPool> pools_;
     std::size_t pooledObjects_ = 0;
+    uint64_t structureVersion_ = 0;
     uint32_t PoolFor(const Template& tmpl);
     const Template* LiveTemplate(uint32_t pool) const;
     bool Fits(const SceneObject& proto, const SceneObject& copy) const;

@@ -48,6 +48,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     c->object_ = this;
     c->type_ = &type;
     c->sequence_ = NextSequence();
+    scene_->NoteStructure();
     Component& ref = *c;
     components_.push_back(std::move(c));
     // ... and at one that starts hearing them.

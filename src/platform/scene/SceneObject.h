@@ -146,6 +146,7 @@ private:
     const SceneObject* prototype_ = nullptr;
     uint32_t pool_ = 0;
     uint8_t poolState_ = 0;
+    uint64_t keptAt_ = 0;  // the template store's structureVersion when the copy went into its pool
     static uint64_t NextSequence();
 };
 

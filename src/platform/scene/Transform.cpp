@@ -44,6 +44,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     const glm::quat wr = rotation();
     const glm::vec3 ws = lossyScale();
     const bool wasActive = owner_->activeInHierarchy();
+    owner_->scene().NoteStructure();
 
     DetachFromParent();
     parent_ = parent;
@@ -102,6 +103,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    owner_->scene().NoteStructure();
     auto& v = parent_ ? parent_->children_ : owner_->scene().rootsMutable();
     auto it = std::find(v.begin(), v.end(), this);
     v.erase(it);
