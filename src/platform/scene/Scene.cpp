@@ -9,21 +9,19 @@
 #include "platform/scene/Template.h"
 
 namespace tide {
-namespace {
-
 // Execution order, then creation order; what died meanwhile goes last. The lists mostly arrive in
 // order already (one execution order, made one after another), so that is checked first.
-void SortByOrder(std::vector<Ref<Component>>& list) {
+void Scene::SortByOrder(std::vector<Ref<Component>>& list) {
     auto less = [](const Ref<Component>& a, const Ref<Component>& b) {
         const Component* ca = a.get();
         const Component* cb = b.get();
         if (!ca || !cb) return ca != nullptr && cb == nullptr;
-        return Component::OrderLess(*ca, *cb);
+        // Component::OrderLess, here where it inlines.
+        const int oa = ca->type().executionOrder, ob = cb->type().executionOrder;
+        return oa != ob ? oa < ob : ca->sequence_ < cb->sequence_;
     };
     if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
 }
-
-}  // namespace
 
 Scene::Scene(Engine& engine)
     : engine_(&engine), updates_(&Component::updateSlot_), fixedUpdates_(&Component::fixedSlot_) {}
@@ -395,10 +393,12 @@ bool Scene::Fits(const SceneObject& proto, const SceneObject& copy) const {
 
 void Scene::KeepForReuse(SceneObject& root) {
     const Template* t = LiveTemplate(root.pool_ - 1);
-    if (!t || !Fits(t->root(), root)) return;
-    Keep(t->root(), root);
+    if (!t) return;
+    const SceneObject& proto = t->root();
+    if (!Fits(proto, root)) return;
+    Keep(proto, root);
     root.poolState_ = 1;
-    root.keptAt_ = t->root().scene().structureVersion();
+    root.keptAt_ = proto.scene().structureVersion();
     pools_[root.pool_ - 1].spare.push_back(&root);
 }
 

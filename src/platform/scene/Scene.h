@@ -113,6 +113,7 @@ public:
 
 private:
     std::vector<Ref<Component>> AwakeWith(bool TypeInfo::*has);
+    static void SortByOrder(std::vector<Ref<Component>>& list);
     friend class SceneObject;
     friend class Transform;
     void AddRoot(Transform& t) { roots_.push_back(&t); }
