@@ -413,6 +413,26 @@ TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {
     EXPECT_EQ(Take().front(), "Zone enter Fish");
 }
 
+// Gives whatever enters it a listener, from inside its own enter handler.
+class Recruiter : public Behaviour {
+public:
+    void OnTriggerEnter(Collider& c) override {
+        if (!c.sceneObject().GetComponent<TriggerLog>()) c.sceneObject().AddComponent<TriggerLog>();
+    }
+};
+
+// An object that starts hearing while the contacts are handed out hears the rest of that hand-out,
+// its own side of the pair included.
+TEST_F(PhysicsTriggerTest, AnObjectThatStartsHearingDuringTheHandOutHearsTheRestOfIt) {
+    Zone().AddComponent<Recruiter>();
+    SceneObject& fish = Make("Fish");
+    fish.AddComponent<SphereCollider>().radius = 0.25f;
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Fish", "Fish stay Zone"}));
+}
+
 // Pairs nobody hears cost nothing and make no contact; a listener added while two volumes overlap
 // hears the contact begin at the next step.
 TEST_F(PhysicsTriggerTest, APairWithoutListenersIsLeftOutUntilAListenerArrives) {

@@ -23,10 +23,13 @@ bool BoxesOverlap(const btVector3& ea, const btTransform& ta, const btVector3& e
     if (ClearlyApart(d, ea.length() + eb.length())) return false;
     const btMatrix3x3& A = ta.getBasis();
     const btMatrix3x3& B = tb.getBasis();
-    // The centre offset in A's frame: B's centre inside A settles it.
+    // The centre offset in A's frame: B's centre inside A settles it, or A's inside B.
     btScalar t[3];
     for (int i = 0; i < 3; ++i) t[i] = A.getColumn(i).dot(d);
     if (std::fabs(t[0]) <= ea.x() && std::fabs(t[1]) <= ea.y() && std::fabs(t[2]) <= ea.z()) return true;
+    if (std::fabs(B.getColumn(0).dot(d)) <= eb.x() && std::fabs(B.getColumn(1).dot(d)) <= eb.y() &&
+        std::fabs(B.getColumn(2).dot(d)) <= eb.z())
+        return true;
     // B's axes in A's frame.
     btScalar R[3][3], AbsR[3][3];
     constexpr btScalar kParallel = 1e-6f;

@@ -496,6 +496,7 @@ void PhysicsWorld3D::PhysicsStep(float) {
     bodyPhase_->calculateOverlappingPairs(dispatcher_.get());
     btBroadphasePairArray& pairs = bodyPhase_->getOverlappingPairCache()->getOverlappingPairArray();
     PairTest test(this);
+    hearingAtStep_ = SceneObject::hearingChanges();
     for (int i = 0; i < pairs.size(); ++i) {
         Body* a = static_cast<Body*>(pairs[i].m_pProxy0->m_clientObject);
         Body* b = static_cast<Body*>(pairs[i].m_pProxy1->m_clientObject);
@@ -514,6 +515,13 @@ void PhysicsWorld3D::PhysicsStep(float) {
     Dispatch();
 }
 
+// Who heard at the step's last pass, from the world's list (both colliders are in it while their pair
+// is tested).
+uint8_t PhysicsWorld3D::Hearing(const Collider& a, const Collider& b) const {
+    const auto heard = [this](const Collider& c) { return colliders_[static_cast<std::size_t>(c.worldIndex_)].hears; };
+    return static_cast<uint8_t>((heard(a) ? 1 : 0) | (heard(b) ? 2 : 0));
+}
+
 void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
     const uint64_t key = PairTable::Key(a.id_, b.id_);
     uint32_t slot = table_.Find(key);
@@ -521,7 +529,7 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
         Contact& k = contacts_[slot];
         if (k.lastStep == step_) return;  // one pair, several manifolds
         k.lastStep = step_;
-        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, k.a, k.b, slot, k.serial});
+        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Hearing(*k.a, *k.b), k.a, k.b, slot, k.serial});
         return;
     }
     if (!freeSlots_.empty()) {
@@ -546,12 +554,12 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
     Link(a, slot);
     Link(b, slot);
     table_.Insert(key, slot);
-    events_.push_back({EventKind::Enter, k.a, k.b, slot, k.serial});
+    events_.push_back({EventKind::Enter, Hearing(*k.a, *k.b), k.a, k.b, slot, k.serial});
 }
 
 void PhysicsWorld3D::EndContact(uint32_t slot, bool sendExit) {
     Contact& k = contacts_[slot];
-    if (sendExit && k.entered) events_.push_back({EventKind::Exit, k.a, k.b, slot, k.serial});
+    if (sendExit && k.entered) events_.push_back({EventKind::Exit, kBothMayHear, k.a, k.b, slot, k.serial});
     table_.Erase(k.key);
     Unlink(*k.a, slot);
     Unlink(*k.b, slot);
@@ -581,24 +589,31 @@ void PhysicsWorld3D::Deliver(const Event& e) {
             Contact& k = contacts_[e.slot];
             if (k.serial != e.serial) return;  // ended before its turn came
             k.entered = true;
-            Send(*e.a, *e.b, EventKind::Enter);
+            Send(*e.a, *e.b, EventKind::Enter, e.hears);
             return;
         }
         case EventKind::Stay:
             if (contacts_[e.slot].serial != e.serial) return;
-            Send(*e.a, *e.b, EventKind::Stay);
+            Send(*e.a, *e.b, EventKind::Stay, e.hears);
             return;
         case EventKind::Exit:
-            Send(*e.a, *e.b, EventKind::Exit);
+            Send(*e.a, *e.b, EventKind::Exit, e.hears);
             return;
     }
 }
 
-void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind) {
+void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind, uint8_t hears) {
+    // A side whose object did not hear at the step is passed over without reading it (the fish in a
+    // shoal), unless some object's hearing changed since, the first side's handlers included.
+    const auto mayHear = [&](uint8_t side) {
+        return (hears & side) != 0 || SceneObject::hearingChanges() != hearingAtStep_;
+    };
     sending_[0] = &a;
     sending_[1] = &b;
     sendingGone_ = false;
-    if (SendTo(a, b, kind)) SendTo(b, a, kind);
+    if (!mayHear(1) || SendTo(a, b, kind)) {
+        if (mayHear(2)) SendTo(b, a, kind);
+    }
     sending_[0] = sending_[1] = nullptr;
 }
 

@@ -117,11 +117,13 @@ private:
     enum class EventKind : uint8_t { Enter, Stay, Exit };
     struct Event {
         EventKind kind;
+        uint8_t hears;  // bit 0: a's object heard triggers when the step found the pair, bit 1: b's
         Collider* a;
         Collider* b;
         uint32_t slot;
         uint32_t serial;
     };
+    static constexpr uint8_t kBothMayHear = 3;
     // The colliders of one scene object: a tree of their bounds, and one entry for the object in the
     // broadphase that finds pairs. Colliders of one object never pair, so a thousand boxes on one
     // object cost one broadphase entry, not a million candidate pairs.
@@ -142,12 +144,13 @@ private:
     // Ends every contact of `c`, with exit handlers or without.
     void EndContactsOf(Collider& c, bool sendExits);
     void Touch(Collider& a, Collider& b);
+    uint8_t Hearing(const Collider& a, const Collider& b) const;
     void EndContact(uint32_t slot, bool sendExit);
     void Link(Collider& c, uint32_t slot);
     void Unlink(Collider& c, uint32_t slot);
     void Dispatch();
     void Deliver(const Event& e);
-    void Send(Collider& a, Collider& b, EventKind kind);
+    void Send(Collider& a, Collider& b, EventKind kind, uint8_t hears);
     bool SendTo(Collider& self, Collider& other, EventKind kind);
     void AddToBullet(Collider& c);
     void RemoveFromBullet(Collider& c);
@@ -193,6 +196,7 @@ private:
     uint64_t step_ = 0;
 
     std::vector<Event> events_;
+    uint64_t hearingAtStep_ = 0;  // SceneObject::hearingChanges() when the step found its pairs
     bool stepping_ = false;
     bool dispatching_ = false;
     // The pair whose handlers are running, and whether one of them was freed meanwhile.

@@ -108,6 +108,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Whether a component here (live or not) has a trigger handler: physics skips pairs nobody hears.
     bool hearsTriggers() const { return triggerListeners_ > 0; }
+    // Bumped whenever any object starts or stops hearing triggers: a system that noted who hears can
+    // tell whether that still holds.
+    static uint64_t hearingChanges() { return hearingChanges_; }
     // Room for `n` components, for a copy that knows how many it will get.
     void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
@@ -137,6 +140,7 @@ private:
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t triggerListeners_ = 0;  // components whose type has a trigger handler
+    static inline uint64_t hearingChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
