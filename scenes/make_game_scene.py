@@ -1025,14 +1025,16 @@ def money_pile(name, kind, position, extra):
 
 def add_money_piles():
     part1 = find_child(raft, "Part1")
-    part1["children"].append(money_pile("/Raft/Part1/TipJar", "CreateMoney", (1.5, DECK, -0.6), {"amount": 2}))
+    # The caps keep a pile left alone waist-to-head high and the pick-up short (8 x 0.5 s, 12 x 0.2 s).
+    part1["children"].append(money_pile("/Raft/Part1/TipJar", "CreateMoney", (1.5, DECK, -0.6),
+                                         {"amount": 2, "maxModels": 8}))
     sell = find_child(part1, "SellTrigger")
     sell["components"].append({"type": "TriggerCall", "otherName": "Player",
                                "target": "@/Raft/Part1/TipJar:CreateMoney", "operation": "CreateMoneyModels"})
     part3 = find_child(raft, "Part3")
     part3["children"].append(money_pile("/Raft/Part3/TankPile", "AquariumMoney", (0.6, DECK, -1.2), {
         "aquariumCenter": "@/Raft/Part3/AquariumTrigger/TankFish", "collectMoneyIn": ECONOMY["collectMoneyIn"],
-        "fishesInAquarium": ["@/Raft/Part3/AquariumTrigger/TankFish"]}))
+        "fishesInAquarium": ["@/Raft/Part3/AquariumTrigger/TankFish"], "maxModels": 12}))
 
 
 add_economy()

@@ -20,8 +20,14 @@ void AquariumMoney::CollectMoney() {
     for (int m : moneyAmounts) sum = SaturatingAdd(sum, m);
     amount_ = moneyAmounts.empty() ? 1 : sum;
     // The bound is read afresh at every step, as the list may change meanwhile.
-    for (long long i = 0; i < static_cast<long long>(amount_) * static_cast<long long>(fishesInAquarium.size()); ++i)
-        AddModel(static_cast<int>(i));
+    const auto bound = [&] {
+        return static_cast<long long>(amount_) * static_cast<long long>(fishesInAquarium.size());
+    };
+    for (long long i = 0; i < bound(); ++i) {
+        if (AddModel(static_cast<int>(i))) continue;
+        AddWorth(bound() - i - 1);  // past the cap: the rest is worth only
+        break;
+    }
     EndBuild();
 }
 

@@ -20,7 +20,14 @@ void CreateMoney::Update() {
 }
 
 void CreateMoney::CreateMoneyModels() {
-    for (int i = 0; i < amount; ++i) AddModel(i).name = "coin_" + std::to_string(i);
+    for (int i = 0; i < amount; ++i) {
+        tide::SceneObject* model = AddModel(i);
+        if (!model) {
+            AddWorth(static_cast<long long>(amount) - i - 1);  // past the cap: the rest is worth only
+            break;
+        }
+        model->name = "coin_" + std::to_string(i);
+    }
     EndBuild();
 }
 

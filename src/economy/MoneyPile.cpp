@@ -1,5 +1,8 @@
 #include "economy/MoneyPile.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/Saturating.h"
 #include "economy/MainManager.h"
 #include "fx/MoveToTarget.h"
@@ -8,16 +11,23 @@
 
 namespace raft {
 
-tide::SceneObject& MoneyPile::AddModel(int i) {
+tide::SceneObject* MoneyPile::AddModel(int i) {
+    createdMoneyCount = SaturatingAdd(createdMoneyCount, 1);
+    const std::size_t standing = transforms.size() - std::min(claimed_, transforms.size());
+    if (standing >= static_cast<std::size_t>(std::max(maxModels, 0))) return nullptr;
     const glm::vec3 at = placeOnObject->transform.position();
     tide::SceneObject& model = tide::Instantiate(moneyPrefab, at, moneyPrefab->root().transform.rotation(), nullptr);
     const float base = restored ? startingYPosition : lastPositionY;
     currentPositionY = base + static_cast<float>(i + 1) * (model.transform.localScale().z * 0.5f);
     model.transform.SetPosition({at.x, currentPositionY, at.z});
     model.transform.SetParent(&placeOnObject->transform, true);
-    createdMoneyCount = SaturatingAdd(createdMoneyCount, 1);
     transforms.emplace_back(model);
-    return model;
+    return &model;
+}
+
+void MoneyPile::AddWorth(long long n) {
+    if (n <= 0) return;
+    createdMoneyCount = SaturatingAdd(createdMoneyCount, static_cast<int>(std::min<long long>(n, INT_MAX)));
 }
 
 void MoneyPile::EndBuild() {
@@ -41,7 +51,9 @@ void MoneyPile::RemoveMoney() {
 tide::Routine MoneyPile::Flight() {
     characterControllerMover->movementActive = false;
     if (tide::SceneObject* vfx = sparcleVfx.get()) vfx->SetActive(true);
+    // The flight takes what stands now; builds meanwhile stand up to maxModels anew on top.
     for (auto i = static_cast<long long>(transforms.size()) - 1; i >= 0; --i) {
+        claimed_ = static_cast<std::size_t>(i) + 1;
         if (static_cast<std::size_t>(i) >= transforms.size()) continue;
         const tide::Ref<tide::SceneObject> model = transforms[static_cast<std::size_t>(i)];
         if (!model) continue;
@@ -54,6 +66,7 @@ tide::Routine MoneyPile::Flight() {
         // A build during the flight only adds at the end, so the entry is where it was.
         if (static_cast<std::size_t>(i) < transforms.size()) transforms.erase(transforms.begin() + i);
     }
+    claimed_ = 0;
     if (tide::SceneObject* vfx = sparcleVfx.get()) vfx->SetActive(false);
     if (transforms.empty()) createdMoneyCount = 0;
     addingMoneyToPlayer = false;

@@ -1,8 +1,10 @@
 #pragma once
 // What the two money piles share (CreateMoney and the aquarium's AquariumMoney): money models stacked
 // on a spot of the raft, each half its own z scale above the one before, and the pay-out, which adds
-// the pile's worth (one per model) to the balance at once and then flies the models one by one into
-// the player while the player stands still and a sparkle plays.
+// the pile's worth (one per model built) to the balance at once and then flies the models one by one
+// into the player while the player stands still and a sparkle plays.
+// At most maxModels models stand on a pile: builds past that add to its worth only, so a pile left
+// alone for hours neither grows into the sky nor freezes the player for minutes when it is picked up.
 
 #include <vector>
 
@@ -28,13 +30,17 @@ public:
     bool addingMoneyToPlayer = false;
     std::vector<tide::Ref<tide::SceneObject>> transforms;  // the models, in the order built
     tide::Ref<CharacterControllerMover> characterControllerMover;
+    int maxModels = 20;  // models standing at most, besides those a flight is taking; 0: none
 
     // Pays the pile out and flies its models into the player.
     void AddMoneyToUI();
 
 protected:
-    // One more model, as model `i` of the build under way.
-    tide::SceneObject& AddModel(int i);
+    // One more unit of worth, as model `i` of the build under way; its model, or null when the pile
+    // already stands maxModels high.
+    tide::SceneObject* AddModel(int i);
+    // Worth without models, for the rest of a build past the cap.
+    void AddWorth(long long n);
     void EndBuild();
     // The flight into the player, unless one is under way.
     void RemoveMoney();
@@ -49,11 +55,13 @@ protected:
         b.Field("addingMoneyToPlayer", &Self::addingMoneyToPlayer);
         b.Field("transforms", &Self::transforms);
         b.Field("characterControllerMover", &Self::characterControllerMover).Required();
+        b.Field("maxModels", &Self::maxModels);
         b.Method("AddMoneyToUI", &Self::AddMoneyToUI);
     }
 
 private:
     tide::Routine Flight();
+    std::size_t claimed_ = 0;  // entries at the front of `transforms` the running flight still takes
 };
 
 }  // namespace raft

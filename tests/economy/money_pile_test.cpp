@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/TriggerCall.h"
 #include "economy/AquariumMoney.h"
 #include "economy/CreateMoney.h"
@@ -104,6 +106,101 @@ TEST_F(MoneyPileTest, TheAquariumPileBuildsItsAmountForEachListedFishOnItsOwnSch
     driver.RunSeconds(12 * 0.2f + 0.1f);
     EXPECT_TRUE(pile.transforms.empty()) << "its models fly in too";
     EXPECT_TRUE(rig.walker->movementActive);
+}
+
+// A pile left alone keeps its worth but stands at most maxModels high, and picking it up stops the
+// player only for the models standing.
+TEST_F(MoneyPileTest, PastItsCapAPileGainsWorthButNoModelsAndItsFlightStaysShort) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        int amount, builds, maxModels, worthBefore;
+        std::size_t standing;
+        int worth;
+    };
+    const Case cases[] = {
+        {"below the cap, as ever", 3, 2, 10, 0, 6, 6},
+        {"exactly at the cap", 5, 2, 10, 0, 10, 10},
+        {"many builds past the cap", 3, 40, 10, 0, 10, 120},
+        {"one build past the cap", 25, 1, 10, 0, 10, 25},
+        {"a huge build stands the cap at once", kMax, 1, 4, 0, 4, kMax},
+        {"the worth saturates", 5, 1, 4, kMax - 2, 4, kMax},
+        {"no model stands", 2, 3, 0, 0, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& pile = Make<CreateMoney>();
+        pile.amount = c.amount;
+        pile.maxModels = c.maxModels;
+        pile.createdMoneyCount = c.worthBefore;
+        for (int b = 0; b < c.builds; ++b) pile.CreateMoneyModels();
+        ASSERT_EQ(pile.transforms.size(), c.standing);
+        EXPECT_EQ(spot.transform.childCount(), c.standing);
+        EXPECT_EQ(pile.createdMoneyCount, c.worth);
+        for (std::size_t i = 0; i < c.standing; ++i)
+            EXPECT_NEAR(pile.transforms[i]->transform.position().y, 1 + 0.2f * static_cast<float>(i + 1), 1e-5f)
+                << "stacked without a gap, " << i;
+
+        rig.main->money = 0;
+        pile.AddMoneyToUI();
+        EXPECT_EQ(rig.main->money, c.worth) << "the whole worth at once";
+        const float stop = 0.5f * static_cast<float>(c.standing);
+        if (stop > 0) {
+            driver.RunSeconds(stop - 0.1f);
+            EXPECT_FALSE(rig.walker->movementActive);
+        }
+        driver.RunSeconds(0.2f);
+        EXPECT_TRUE(rig.walker->movementActive) << "stopped only for the models standing";
+        EXPECT_TRUE(pile.transforms.empty());
+        EXPECT_EQ(pile.createdMoneyCount, 0);
+        EXPECT_EQ(spot.transform.childCount(), 0u);
+        tide::Destroy(pile.sceneObject());
+        Frames(1);
+    }
+}
+
+TEST_F(MoneyPileTest, BuildsDuringTheFlightOfAFullPileStandAnewAndTheFlightTakesOnlyWhatStoodBefore) {
+    auto& pile = Make<CreateMoney>();
+    pile.amount = 4;
+    pile.maxModels = 4;
+    pile.CreateMoneyModels();
+    pile.AddMoneyToUI();
+    EXPECT_EQ(rig.main->money, 4);
+    driver.RunSeconds(0.6f);
+    pile.amount = 6;
+    pile.CreateMoneyModels();  // on top of what is flying in, up to the cap again
+    EXPECT_EQ(pile.transforms.size(), 7u) << "three still to fly, four new";
+    EXPECT_EQ(pile.createdMoneyCount, 10);
+    driver.RunSeconds(1.5f);
+    EXPECT_TRUE(rig.walker->movementActive) << "the flight ended after the four that stood";
+    ASSERT_EQ(pile.transforms.size(), 4u);
+    EXPECT_EQ(pile.createdMoneyCount, 10) << "the worth built meanwhile is kept";
+    pile.AddMoneyToUI();
+    EXPECT_EQ(rig.main->money, 14);
+    driver.RunSeconds(2.1f);
+    EXPECT_TRUE(pile.transforms.empty());
+    EXPECT_EQ(pile.createdMoneyCount, 0);
+}
+
+TEST_F(MoneyPileTest, TheAquariumPileLeftAloneStandsItsCapAndKeepsCounting) {
+    auto& pile = Make<AquariumMoney>(false);
+    pile.collectMoneyIn = 0.5f;
+    pile.maxModels = 12;
+    pile.fishesInAquarium = {tide::Ref(&scene().CreateObject("A"))};
+    pile.moneyAmounts = {2};
+    pile.sceneObject().SetActive(true);
+    driver.RunSeconds(10 + 0.5f * 99 + 0.1f);  // a hundred builds of two
+    EXPECT_EQ(pile.transforms.size(), 12u);
+    EXPECT_EQ(spot.transform.childCount(), 12u);
+    EXPECT_EQ(pile.createdMoneyCount, 200);
+    EXPECT_NEAR(pile.lastPositionY, 1 + 0.2f * 12, 1e-4f) << "the top stays where the cap put it";
+
+    pile.fishesInAquarium.clear();  // no builds during the flight
+    pile.AddMoneyToUI();
+    EXPECT_EQ(rig.main->money, 200);
+    driver.RunSeconds(12 * 0.2f + 0.1f);
+    EXPECT_TRUE(rig.walker->movementActive) << "about 2.4 s, not 40";
+    EXPECT_TRUE(pile.transforms.empty());
 }
 
 TEST_F(MoneyPileTest, AVolumeCallsItsOperationWhenTheNamedColliderEnters) {
