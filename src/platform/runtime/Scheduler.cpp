@@ -58,6 +58,7 @@ Scheduler::Scheduler(const TimeState& time) : time_(time) {}
 Scheduler::~Scheduler() {
     for (auto& s : routines_)
         if (s.root) s.root.destroy();
+    while (!ended_.empty()) Frame(ended_.PopFront()).destroy();
     for (auto root : stopped_) root.destroy();
     if (current_ == this) current_ = nullptr;
 }
@@ -82,7 +83,7 @@ RoutineHandle Scheduler::Start(Routine&& routine, Component& owner) {
     ++liveRoutines_;
     const RoutineHandle handle{i, s.generation};
     h.resume();
-    if (!stopped_.empty()) FinishStopped();
+    if (reap_) Reap();
     return handle;
 }
 
@@ -109,13 +110,18 @@ inline void Scheduler::Release(uint32_t i) {
     --liveRoutines_;
 }
 
+// The slot is freed and a fault reported at once; the frame waits for Reap.
 void Scheduler::Ended(coro::coroutine_handle<Routine::promise_type> root) noexcept {
     Routine::promise_type& p = root.promise();
-    if (p.slot == kNone) return;  // stopped while running: FinishStopped frees it
+    if (p.slot == kNone) return;  // stopped while running: Reap ends it
     Component* owner = routines_[p.slot].owner;
     Release(p.slot);
-    if (p.error) ReportError(owner, p.error);
-    root.destroy();
+    if (p.error) {
+        ReportError(owner, p.error);
+        p.error = nullptr;
+    }
+    ended_.PushBack(p);
+    reap_ = true;
 }
 
 void Scheduler::StopSlot(uint32_t i) {
@@ -125,20 +131,24 @@ void Scheduler::StopSlot(uint32_t i) {
     if (waiting.linked()) {
         waiting.Unlink();
         root.destroy();
-    } else {
+    } else {  // running: it ends when it next waits or returns
         StopRunning(root);
     }
 }
 
-// A routine stopped while it runs ends when it next waits or returns.
 [[gnu::noinline]] void Scheduler::StopRunning(coro::coroutine_handle<Routine::promise_type> root) {
     root.promise().slot = kNone;
     stopped_.push_back(root);
+    reap_ = true;
 }
 
-// Ends the routines stopped while they ran that have since come to a wait or to their end. One that is
-// still running (it stopped itself, then started another routine) stays for a later pass.
-void Scheduler::FinishStopped() {
+// Destroys the routines that ended, and those stopped while they ran that have since come to a wait or
+// to their end. One that is still running (it stopped itself, then started another routine) stays for
+// a later pass.
+void Scheduler::Reap() {
+    reap_ = false;
+    while (!ended_.empty()) Frame(ended_.PopFront()).destroy();
+    if (stopped_.empty()) return;
     stoppedScratch_.swap(stopped_);
     for (auto root : stoppedScratch_) {
         if (root.done()) {
@@ -147,6 +157,7 @@ void Scheduler::FinishStopped() {
             waiting.Unlink();
         } else {
             stopped_.push_back(root);
+            reap_ = true;
             continue;
         }
         root.destroy();
@@ -176,7 +187,7 @@ void Scheduler::WaitTimed(WaitNode& n, double seconds, bool real) {
 
 void Scheduler::RunTimed(TimedWaits& waits, double now) {
     waits.RunDue(now + kEpsilon, [](WaitNode& n) { Resume(n); });
-    if (!stopped_.empty()) FinishStopped();
+    if (reap_) Reap();
 }
 
 void Scheduler::RunFrameWaiters() {

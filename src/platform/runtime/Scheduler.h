@@ -55,7 +55,7 @@ public:
     void WaitFrame(WaitNode& n) { frameNext_.PushBack(n); }
     void WaitStep(WaitNode& n) { stepNext_.PushBack(n); }
     void WaitTimed(WaitNode& n, double seconds, bool real);
-    // A started routine reached its end (the handle is at its final suspension).
+    // A started routine reached its end (the handle is at its final suspension; it is destroyed later).
     void Ended(coro::coroutine_handle<Routine::promise_type> root) noexcept;
 
 private:
@@ -88,19 +88,20 @@ private:
         }
     };
 
-    static void Resume(WaitNode& n) {
-        coro::coroutine_handle<Routine::promise_type>::from_promise(static_cast<Routine::promise_type&>(n)).resume();
+    static coro::coroutine_handle<Routine::promise_type> Frame(WaitNode& n) {
+        return coro::coroutine_handle<Routine::promise_type>::from_promise(static_cast<Routine::promise_type&>(n));
     }
+    static void Resume(WaitNode& n) { Frame(n).resume(); }
     void RunList(WaitList& due) {
         while (!due.empty()) Resume(due.PopFront());
-        if (!stopped_.empty()) FinishStopped();
+        if (reap_) Reap();
     }
     void RunTimed(TimedWaits& waits, double now);
     uint32_t NewSlot();
     void StopSlot(uint32_t slot);
     void StopRunning(coro::coroutine_handle<Routine::promise_type> root);
     void Release(uint32_t slot);
-    void FinishStopped();
+    void Reap();
     void ReleaseCall(uint32_t slot);
     void Push(std::vector<Timed>& heap, const Timed& t) {
         heap.push_back(t);
@@ -115,8 +116,12 @@ private:
     WaitList frameNext_, frameDue_;
     WaitList stepNext_, stepDue_;
     TimedWaits timed_, realTimed_;
-    // Routines stopped while running: they end when they next wait, at the end of the pass.
+    // Routines that reached their end, destroyed at the end of the pass (not from inside their own
+    // final suspension, which not every compiler leaves alone), linked through their frames; and those
+    // stopped while running, which end once they come to a wait.
+    WaitList ended_;
     std::vector<coro::coroutine_handle<Routine::promise_type>> stopped_, stoppedScratch_;
+    bool reap_ = false;  // either holds something
     std::vector<CallSlot> calls_;
     uint32_t freeCall_ = kNone;
     std::vector<Timed> callQueue_;
