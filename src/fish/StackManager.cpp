@@ -88,7 +88,8 @@ void StackManager::ClearTails() {
         tide::SceneObject& tail = t->sceneObject();
         // Each fish sits in a bubble: taking the bubble takes its fish. Only bubbles below the tail go,
         // never the tail itself or what holds it.
-        for (ItemObject* item : tail.GetComponentsInChildren<ItemObject>(true)) {
+        tail.GetComponentsInChildren(found_, true);
+        for (ItemObject* item : found_) {
             tide::Transform* holder = item->transform().parent();
             if (holder && holder != &tail.transform && &item->sceneObject() != &tail)
                 tide::Destroy(holder->sceneObject());

@@ -140,6 +140,8 @@ private:
     void PutOnStack(tide::SceneObject& bubbleObject, int position);
     tide::Routine Walk(PileWalk walk);
     bool SellBubble(tide::SceneObject& bubbleObject, ItemObject* item);
+
+    std::vector<ItemObject*> found_;  // ClearTails' lookup, kept so a rebuild allocates nothing for it
 };
 
 }  // namespace raft

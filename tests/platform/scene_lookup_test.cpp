@@ -47,6 +47,9 @@ TEST_F(LookupTest, LookupsByTypeFindBaseClassesInComponentOrder) {
     dinghy.SetActive(false);
     EXPECT_EQ(boat.GetComponentsInChildren<Hull>().size(), 2u) << "inactive children are left out unless asked";
     EXPECT_EQ(boat.GetComponentsInChildren<Hull>(true).size(), 3u);
+    std::vector<Hull*> found{&hull};
+    boat.GetComponentsInChildren(found);
+    EXPECT_EQ(found, (std::vector<Hull*>{&sail, &hull})) << "the list is replaced";
     Destroy(sail);
     EXPECT_EQ(boat.GetComponent<Hull>(), &hull) << "lookups skip what is marked";
 }
