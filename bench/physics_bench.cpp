@@ -28,6 +28,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Overlap.h"
 #include "platform/physics/PairTable.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/SphereCollider.h"
@@ -375,6 +376,7 @@ public:
                                       IsTrigger(*o) ? (kSolidGroup | kTriggerGroup | kQueryGroup)
                                                     : (kTriggerGroup | kQueryGroup));
 
+        dispatcher_.setNearCallback(&NearCallback);
         world2d_.SetContactListener(&listener_);
         b2BodyDef def;
         def.type = b2_dynamicBody;
@@ -451,6 +453,7 @@ public:
 
         world_.computeOverlappingPairs();
         for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) dispatcher_.getManifoldByIndexInternal(i)->clearManifold();
+        stepping_ = this;
         dispatcher_.dispatchAllCollisionPairs(broadphase_.getOverlappingPairCache(), world_.getDispatchInfo(), &dispatcher_);
         const int manifolds = dispatcher_.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
@@ -482,6 +485,31 @@ private:
         uint64_t key = 0;
         uint64_t lastStep = 0;
     };
+
+    // Pairs of boxes and spheres are decided by the overlap test the engine uses (a trigger needs inside
+    // or not, not contact points, and two exact tests can part at a touching pair); pairs with the
+    // capsule go through Bullet's contact points, as in the engine.
+    static bool OverlapShapeOf(const btCollisionObject& o, tide::OverlapShape& s) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            s = {tide::OverlapShape::Kind::Box, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()};
+            return true;
+        }
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+            s = {tide::OverlapShape::Kind::Sphere, btVector3(r, r, r)};
+            return true;
+        }
+        return false;
+    }
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        tide::OverlapShape sa, sb;
+        if (!OverlapShapeOf(*a, sa) || !OverlapShapeOf(*b, sb)) return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        if (tide::ShapesOverlap(sa, a->getWorldTransform(), sb, b->getWorldTransform()))
+            stepping_->Touch(*static_cast<RawObject*>(a->getUserPointer()), *static_cast<RawObject*>(b->getUserPointer()));
+    }
 
     static bool IsTrigger(const RawObject& o) { return o.object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE; }
 
@@ -559,6 +587,7 @@ private:
     std::vector<uint32_t> free_;
     tide::PairTable table_;
     uint64_t steps_ = 0;
+    static inline RawLoad* stepping_ = nullptr;  // the load whose pairs the near callback is deciding
     RawListener listener_;
     b2World world2d_;
     b2Body* sub_ = nullptr;
