@@ -1,11 +1,11 @@
 #pragma once
 // The first-time guide. On a new game a hand shows the drag (press and slide) over the raft until the
 // player first walks, then slides toward the sea until the dive; underwater a hint says how to catch
-// fish until the player first steers or catches one. Back on the raft each station's marker shows as its stage of the raft's
-// growth comes due (stationMarkers[i] at stage i + 1: the sale first). A step once done never shows again:
-// the step reached is kept in the stored settings ("guide.step": 0 walk, 1 sea, 2 fish, 3 done). A
-// game already past its first stage starts done. Hints name the input in use: a finger on a touch
-// screen, the mouse on a desktop.
+// fish until the player first steers or catches one. Back on the raft each station's marker shows as
+// its stage of the raft's growth comes due (stationMarkers[i] at stage i + 1: the sale first). A step
+// once done never shows again: the step reached is kept in the stored settings ("guide.step": 0 walk,
+// 1 sea, 2 fish, 3 done). A game already past its first stage starts done. Hints name the input in
+// use: a finger on a touch screen, the mouse on a desktop.
 
 #include <glm/vec2.hpp>
 #include <string>

@@ -284,10 +284,7 @@ void Scene::DestroyComponentNow(Component& c) {
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it == list.end()) return;
     // The physics world looks again at an object that stops hearing triggers.
-    if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) {
-        ++SceneObject::hearingChanges_;
-        c.object_->transform.NoteChanged();
-    }
+    if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) c.object_->HearingChanged();
     list.erase(it);
     NoteStructure();
 }
@@ -490,10 +487,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         copy.Adopt(*pc, c);
     }
     // As when a listener is added or destroyed: whoever follows the object looks at its hearing again.
-    if (o.hearsTriggers() != heard) {
-        ++SceneObject::hearingChanges_;
-        o.transform.NoteChanged();
-    }
+    if (o.hearsTriggers() != heard) o.HearingChanged();
     std::size_t k = 0;
     for (const Transform* pt : proto.transform.children_)
         if (pt->sceneObject().IsAlive())

@@ -52,10 +52,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     Component& ref = *c;
     components_.push_back(std::move(c));
     // ... and at one that starts hearing them.
-    if (type.triggerHandlers != 0 && triggerListeners_++ == 0) {
-        ++hearingChanges_;
-        transform.NoteChanged();
-    }
+    if (type.triggerHandlers != 0 && triggerListeners_++ == 0) HearingChanged();
     scene_->ComponentAdded(ref);
     return ref;
 }

@@ -144,6 +144,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t triggerListeners_ = 0;  // components whose type has a trigger handler
     static inline uint64_t hearingChanges_ = 0;
+    // It started or stopped hearing triggers: counted, and whoever follows it looks again.
+    void HearingChanged() {
+        ++hearingChanges_;
+        transform.NoteChanged();
+    }
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
