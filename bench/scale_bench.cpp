@@ -1,15 +1,17 @@
 // The whole game scene, headless and underwater, with the depth layers stocked to a total of 300,
 // 1,000, 3,000 and 10,000 fish. Prints the frame's median CPU time and the cost per fish at each size
 // (the frame with the layers stocked, less the same scene's frame with no fish, over the count), the
-// fastest of three rounds.
+// fastest of three rounds, and the trigger contacts going on per fish. The hold is full before the fish
+// come, so the catcher takes none out of the world at any size: every size is the same player among N
+// fish, and the contacts a fish are alike.
 //
 //   scale_bench [--frames N]   (default 240 measured frames at each size)
 //   scale_bench --only N       the frame at about N fish alone (for profiling), no goal
 //   valgrind --tool=callgrind --cache-sim=yes --collect-atstart=no --callgrind-out-file=P
 //       scale_bench --instructions=P [--frames N]
 //                              instructions and simulated cache misses per frame and per fish, one
-//                              round, collection on only around the measured frames (no goal: wall
-//                              and CPU time judge it)
+//                              round, collection on only around the measured frames, and the ratio
+//                              of instructions a fish (no goal: wall and CPU time judge it)
 //
 // Goal: the cost per fish at 10,000 within 1.3x of the cost per fish at 300 (linear). Exits nonzero
 // on a miss.
@@ -29,10 +31,12 @@
 
 #include "GameScene.h"
 #include "core/GameStateManager.h"
+#include "economy/MainManager.h"
 #include "fish/FishManager.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/Random.h"
 #include "progression/OnboardingManager.h"
 
 namespace {
@@ -54,7 +58,9 @@ double Median(std::vector<double> v) {
 struct Size {
     int fish = 0;  // made
     double medianUs = 0;
-    std::size_t contacts = 0;  // trigger contacts going on
+    double contacts = 0;  // trigger contacts going on, the mean over the measured frames
+    // Those of the fish: less the empty scene's (the submarine in the water, the raft).
+    double ContactsAFish(const Size& empty) const { return fish > 0 ? (contacts - empty.contacts) / fish : 0; }
     std::vector<double> events;  // under callgrind: the measured frames' totals (Ir, Dr, Dw, I1mr, ...)
 };
 
@@ -85,6 +91,8 @@ std::vector<std::string> gEvents;
 
 // A fresh game scene underwater with about `total` fish spread over the three layers.
 Size Measure(int total, int frames) {
+    // The same draws for a size in every round, whatever ran before it.
+    tide::Random::Default().Seed(tide::Random::kDefaultSeed);
     bench::GameScene game;
     if (const std::string error = game.Load(); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -94,6 +102,12 @@ Size Measure(int total, int frames) {
     raft::OnboardingManager::Instance->lvlOfUnlock = 1;  // past the onboarding fish, no special fish
     raft::GameStateManager::Instance->Underwater();
     game.driver.RunSeconds(4);
+
+    // A full hold: a caught fish would leave the world, a third of those in contact at 300 fish and
+    // none to speak of at 10,000.
+    raft::MainManager& hold = *raft::MainManager::Instance;
+    hold.currentCaughtFish = hold.fishCapacity;
+    hold.UpdateFishUI();
 
     raft::FishManager& spawner = *raft::FishManager::Instance;
     const int layers = static_cast<int>(spawner.fishLayers.size());
@@ -119,10 +133,13 @@ Size Measure(int total, int frames) {
         CALLGRIND_ZERO_STATS;
         CALLGRIND_TOGGLE_COLLECT;
     }
+    const tide::PhysicsWorld3D& world = game.engine.System<tide::PhysicsWorld3D>();
+    std::size_t contacts = 0;
     for (int i = 0; i < frames; ++i) {
         const double t0 = ThreadCpuUs();
         game.driver.RunFrames(1);
         us.push_back(ThreadCpuUs() - t0);
+        contacts += world.contactCount();
     }
     if (!gPrefix.empty()) {
         CALLGRIND_TOGGLE_COLLECT;
@@ -130,7 +147,7 @@ Size Measure(int total, int frames) {
         s.events = ReadTotals(gPrefix + "." + std::to_string(++gDumps), gEvents);
     }
     s.medianUs = Median(us);
-    s.contacts = game.engine.System<tide::PhysicsWorld3D>().contactCount();
+    s.contacts = static_cast<double>(contacts) / frames;
     game.engine.Quit();
     return s;
 }
@@ -147,16 +164,22 @@ int CountEvents(int frames) {
     const Size& empty = sizes[0];
     std::printf("per frame, and per fish per frame (less the empty scene's); %d frames\n%8s", frames, "fish");
     for (const std::string& e : gEvents) std::printf(" %12s %9s", e.c_str(), "a fish");
-    std::printf("\n");
+    std::printf(" %9s\n", "contacts a fish");
+    double irAt300 = 0, irRatio = 0;
     for (const Size& s : sizes) {
         std::printf("%8d", s.fish);
         for (std::size_t e = 0; e < s.events.size() && e < empty.events.size(); ++e) {
             const double frame = s.events[e] / frames;
             const double perFish = s.fish > 0 ? (s.events[e] - empty.events[e]) / frames / s.fish : 0;
             std::printf(" %12.0f %9.2f", frame, perFish);
+            if (e == 0 && s.fish > 0) {
+                if (irAt300 == 0) irAt300 = perFish;
+                irRatio = perFish / irAt300;
+            }
         }
-        std::printf("\n");
+        std::printf(" %9.3f\n", s.ContactsAFish(empty));
     }
+    std::printf("instructions a fish at 10,000 against 300: %.2fx\n", irRatio);
     return 0;
 }
 
@@ -173,7 +196,8 @@ int main(int argc, char** argv) {
     if (!gPrefix.empty()) return CountEvents(frames);
     if (only >= 0) {
         const Size s = Measure(only, frames);
-        std::printf("%d fish: frame %.1f us, %zu contacts\n", s.fish, s.medianUs, s.contacts);
+        std::printf("%d fish: frame %.1f us, %.0f contacts (the scene's own included)\n", s.fish, s.medianUs,
+                    s.contacts);
         return 0;
     }
 
@@ -188,17 +212,22 @@ int main(int argc, char** argv) {
             if (round == 0 || s.medianUs < best[i].medianUs) best[i] = s;
         }
     const Size& empty = best[0];
-    std::printf("%10s %10s %14s %14s %10s\n", "fish", "frame us", "us per fish", "vs 300", "contacts");
-    std::printf("%10d %10.1f %14s %14s %10zu\n", empty.fish, empty.medianUs, "-", "-", empty.contacts);
+    std::printf("%10s %10s %14s %14s %10s %10s\n", "fish", "frame us", "us per fish", "vs 300", "contacts", "a fish");
+    std::printf("%10d %10.1f %14s %14s %10.0f %10s\n", empty.fish, empty.medianUs, "-", "-", empty.contacts, "-");
     double at300 = 0, ratio = 0;
     for (std::size_t i = 1; i < std::size(kSizes); ++i) {
         const Size& s = best[i];
         const double perFish = (s.medianUs - empty.medianUs) / std::max(1, s.fish);
         if (kSizes[i] == 300) at300 = perFish;
         ratio = at300 > 0 ? perFish / at300 : 0;
-        std::printf("%10d %10.1f %14.3f %13.2fx %10zu\n", s.fish, s.medianUs, perFish, ratio, s.contacts);
+        std::printf("%10d %10.1f %14.3f %13.2fx %10.0f %10.3f\n", s.fish, s.medianUs, perFish, ratio, s.contacts,
+                    s.ContactsAFish(empty));
     }
-    const bool ok = ratio <= kGoal;
+    // At 300 fish the figure is a few microseconds over the empty frame; when noise hides it there is no
+    // ratio to judge, which is no pass.
+    const bool ok = at300 > 0 && ratio <= kGoal;
+    if (at300 <= 0)
+        std::printf("cost per fish at 300 not measurable this run (the frame at 300 was no slower than the empty one)\n");
     std::printf("cost per fish at 10,000 against 300: %.2fx (goal %.1fx)%s\n", ratio, kGoal, ok ? "" : "  OVER GOAL");
     return ok ? 0 : 1;
 }
