@@ -38,10 +38,12 @@ void FirstTimeGuide::Start() {
     if (tide::HasSettings()) step = tide::Settings().GetInt(kStepKey, Walk);
     if (onboarding && onboarding->lvlOfUnlock > 0) step = Done;
     step = std::clamp(step, static_cast<int>(Walk), static_cast<int>(Done));
+    if (walker) walkerWas_ = walker->transform.position();
     Show();
 }
 
 void FirstTimeGuide::Update() {
+    FollowWalk();
     // Each station's marker as its stage comes due; the unlock that completes the stage hides it.
     const int stage = onboarding ? onboarding->lvlOfUnlock : 0;
     if (stage == shownStage_) return;
@@ -51,16 +53,26 @@ void FirstTimeGuide::Update() {
         if (tide::SceneObject* m = stationMarkers[marker].get()) m->SetActive(true);
 }
 
-// A drag step is learnt at the first real drag: a walk on the raft; under water, steering for a moment
-// (a press alone nudges the knob for a frame or two). The hint about fish has then been done, whether
-// or not a fish is touched yet.
+// A drag step is learnt at the first real drag (a press alone nudges the knob for a frame or two): on
+// the raft, once the character has walked a little (FollowWalk); under water, steering for a moment.
+// The hint about fish has then been done, whether or not a fish is touched yet.
 void FirstTimeGuide::Joystick(glm::vec2 direction, bool firstTouch) {
+    touching_ = direction != glm::vec2(0.0f);
     if (glm::length(direction) <= 0.3f) return;
-    if (step == Walk && !underwater_) Reach(Sea);
     if (step == Fish && underwater_ && !firstTouch) {
         steered_ += tide::Time::deltaTime();
         if (steered_ >= kSteerSeconds) Reach(Done);
     }
+}
+
+// Only the way walked with a finger down counts: the game moving the character (a return to the raft)
+// is no walk.
+void FirstTimeGuide::FollowWalk() {
+    if (step != Walk || underwater_ || !walker) return;
+    const glm::vec3 at = walker->transform.position();
+    if (touching_) walked_ += glm::length(glm::vec2(at.x - walkerWas_.x, at.z - walkerWas_.z));
+    walkerWas_ = at;
+    if (walked_ >= kWalkMetres) Reach(Sea);
 }
 
 void FirstTimeGuide::Underwater() {

@@ -1,6 +1,6 @@
 #pragma once
 // The first-time guide. On a new game a hand shows the drag (press and slide) over the raft until the
-// player first walks, then slides toward the sea until the dive; underwater a hint says how to catch
+// character has walked a few steps (a press alone nudges it by a hair: that is no walk), then slides toward the sea until the dive; underwater a hint says how to catch
 // fish until the player first steers or catches one. Back on the raft each station's marker shows as
 // its stage of the raft's growth comes due (stationMarkers[i] at stage i + 1: the sale first). A step
 // once done never shows again: the step reached is kept in the stored settings ("guide.step": 0 walk,
@@ -8,6 +8,7 @@
 // use: a finger on a touch screen, the mouse on a desktop.
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     tide::Ref<tide::SceneObject> hintBox;
     tide::Ref<tide::Label> hint;
     tide::Ref<OnboardingManager> onboarding;
+    tide::Ref<tide::SceneObject> walker;  // the character whose first walk ends the walk step
     std::vector<tide::Ref<tide::SceneObject>> stationMarkers;
     int step = Walk;
 
@@ -37,6 +39,7 @@ public:
         b.Field("hintBox", &FirstTimeGuide::hintBox).Required();
         b.Field("hint", &FirstTimeGuide::hint).Required();
         b.Field("onboarding", &FirstTimeGuide::onboarding).Required();
+        b.Field("walker", &FirstTimeGuide::walker).Required();
         b.Field("stationMarkers", &FirstTimeGuide::stationMarkers);
         b.Field("step", &FirstTimeGuide::step);
     }
@@ -51,6 +54,7 @@ public:
 
 private:
     void Joystick(glm::vec2 direction, bool firstTouch);
+    void FollowWalk();
     void Underwater();
     void OnRaft();
     void Caught();
@@ -59,8 +63,12 @@ private:
     void Slide(glm::vec2 from, glm::vec2 to);
 
     static constexpr float kSteerSeconds = 0.5f;  // of steering under water that ends the fish step
+    static constexpr float kWalkMetres = 0.3f;    // walked on the raft with a finger down: the walk step
     bool underwater_ = false;
+    bool touching_ = false;
     float steered_ = 0;
+    float walked_ = 0;
+    glm::vec3 walkerWas_{0};
     int shownStage_ = -1;
     tide::Tween slide_;
 };
