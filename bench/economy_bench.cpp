@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
     std::printf("tank: %zu fish, %d money paid while measured\n", coins.fishesInAquarium.size(),
                 progress.money - money0);
 
-    const bool ok = sale.Report() & tank.Report();
+    const bool saleMet = sale.Report();  // both parts report, whatever the first says
+    const bool tankMet = tank.Report();
     game.engine.Quit();
-    return ok ? 0 : 1;
+    return saleMet && tankMet ? 0 : 1;
 }

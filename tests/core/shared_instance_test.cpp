@@ -79,13 +79,16 @@ class Gadget : public FishingSingleton<Gadget> {};
 class FishingSingletonTest : public tide::test::EngineTest {
 protected:
     void SetUp() override { Gadget::ResetForTests(); }
+    // The compiler spells the anonymous namespace ("{anonymous}" or "(anonymous namespace)").
+    const std::string gadget = tide::TypeOf<Gadget>().fullName;
 };
 
 TEST_F(FishingSingletonTest, CreatesOneObjectThatSurvivesASceneLoad) {
     Gadget* g = Gadget::Instance();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->sceneObject().name, "(singleton) raft::{anonymous}::Gadget");
-    EXPECT_EQ(log.Count(LogLevel::Info, "[Singleton] An instance of raft::{anonymous}::Gadget is needed in the scene, so '"), 1);
+    EXPECT_TRUE(gadget.starts_with("raft::") && gadget.ends_with("::Gadget")) << gadget;
+    EXPECT_EQ(g->sceneObject().name, "(singleton) " + gadget);
+    EXPECT_EQ(log.Count(LogLevel::Info, "[Singleton] An instance of " + gadget + " is needed in the scene, so '"), 1);
     engine.LoadScene([](tide::Scene& s) { s.CreateObject("Level"); });
     EXPECT_EQ(Gadget::Instance(), g);
     EXPECT_NE(scene().Find("Level"), nullptr);
@@ -117,7 +120,7 @@ TEST_F(FishingSingletonTest, AfterDestructionAnswersNullEvenWithAFreshOne) {
     Frames(1);
     Make("Again").AddComponent<Gadget>();
     EXPECT_EQ(Gadget::Instance(), nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "[Singleton] Instance 'raft::{anonymous}::Gadget' already destroyed on "
+    EXPECT_EQ(log.Count(LogLevel::Warning, "[Singleton] Instance '" + gadget + "' already destroyed on "
                                            "application quit. Won't create again - returning null."),
               1);
 }

@@ -13,7 +13,7 @@ public:
     int updates = 0, survived = 0;
     void Update() override {
         ++updates;
-        target->name;  // throws when the target is gone
+        static_cast<void>(target->name);  // throws when the target is gone
         ++survived;
     }
 };

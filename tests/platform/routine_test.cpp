@@ -78,10 +78,18 @@ public:
     std::vector<int> order;
     std::vector<uint64_t> resumedFrames = std::vector<uint64_t>(8, 0);
     Routine After(float s, bool real, int id) {
-        if (real)
-            co_await RealSeconds{s};
-        else
-            co_await Seconds{s};
+        // One wait a routine, not one in each branch: clang 14 crashes splitting the two.
+        return real ? AfterReal(s, id) : AfterGame(s, id);
+    }
+    Routine AfterGame(float s, int id) {
+        co_await Seconds{s};
+        Resumed(id);
+    }
+    Routine AfterReal(float s, int id) {
+        co_await RealSeconds{s};
+        Resumed(id);
+    }
+    void Resumed(int id) {
         order.push_back(id);
         resumedFrames[static_cast<std::size_t>(id)] = Time::frameCount();
     }
