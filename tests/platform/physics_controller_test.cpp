@@ -108,6 +108,34 @@ TEST_F(PhysicsControllerTest, WalksOffAnEdgeFallsUnderGravityAndLandsGrounded) {
     EXPECT_EQ(last.controller, &c);
 }
 
+// The sweeps meet an object's colliders through its tree, as they leave it, rejoin it and move with it.
+// The capsule stands over the floor's edge, where only the swept shape's bounds reach the boxes.
+TEST_F(PhysicsControllerTest, LandsOnWhicheverOfAnObjectsCollidersIsUnderIt) {
+    SceneObject& floor = Make("Floor");
+    auto& upper = floor.AddComponent<BoxCollider>();
+    upper.size = {10, 1, 10};
+    upper.center = {0, -0.5f, 0};  // its top at 0
+    auto& lower = floor.AddComponent<BoxCollider>();
+    lower.size = {10, 1, 10};
+    lower.center = {0, -2.5f, 0};  // its top at -2
+    CharacterController& c = Capsule({5.2f, 0.05f, 0});
+    c.sceneObject().AddComponent<Walker>();
+    Frames(10);
+    EXPECT_TRUE(c.isGrounded());
+    const float onEdge = c.transform().position().y;  // its lower cap rests on the edge
+    EXPECT_LT(onEdge, 0);
+    EXPECT_GT(onEdge, -0.1f);
+    upper.SetEnabled(false);
+    Frames(60);
+    EXPECT_TRUE(c.isGrounded());
+    EXPECT_NEAR(c.transform().position().y, -2 + onEdge, 2e-3) << "fell to the one left";
+    floor.transform.SetPosition({0, -3, 0});
+    upper.SetEnabled(true);
+    Frames(60);
+    EXPECT_TRUE(c.isGrounded());
+    EXPECT_NEAR(c.transform().position().y, -3 + onEdge, 2e-3) << "landed on the one that came back";
+}
+
 TEST_F(PhysicsControllerTest, SlidesAlongAWallKeepingTheMotionAlongIt) {
     SceneObject& wall = Make("Wall");
     wall.transform.SetPosition({2, 0, 0});

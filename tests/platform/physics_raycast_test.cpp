@@ -98,5 +98,44 @@ TEST_F(PhysicsRaycastTest, DestroyedColliderIsMissedAtOnce) {
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
 }
 
+// An object's colliders are found through the object's one entry and then its own tree of them (a
+// lone collider is the whole tree); both must follow colliders joining, moving and leaving.
+TEST_F(PhysicsRaycastTest, FindsAnObjectsCollidersAsTheyJoinMoveAndLeave) {
+    SceneObject& wall = Make("Wall");
+    auto& back = wall.AddComponent<BoxCollider>();
+    back.center = {0, 0, 5};
+    RaycastHit hit;
+    // Along +z through the object's x.
+    const auto expect = [&](const char* step, const Collider* collider, float distance) {
+        const glm::vec3 from(wall.transform.position().x, 0, 0);
+        const bool found = Physics::Raycast(from, {0, 0, 1}, 50, hit);
+        EXPECT_EQ(found, collider != nullptr) << step;
+        EXPECT_EQ(hit.collider, collider) << step;
+        if (collider) EXPECT_NEAR(hit.distance, distance, 1e-3) << step;
+    };
+    expect("one collider", &back, 4.5f);
+    wall.transform.SetPosition({3, 0, 0});
+    expect("one collider, moved", &back, 4.5f);
+    auto& front = wall.AddComponent<BoxCollider>();
+    front.center = {0, 0, 3};
+    expect("a second joins in front", &front, 2.5f);
+    wall.transform.SetPosition({-3, 0, 2});
+    expect("the object moved", &front, 4.5f);
+    front.center = {0, 0, -4};
+    Frames(1);
+    expect("the front one moved behind the origin", &back, 6.5f);
+    front.SetEnabled(false);
+    wall.transform.SetPosition({6, 0, 3});
+    expect("alone again, then moved", &back, 7.5f);
+    back.SetEnabled(false);
+    expect("none left", nullptr, 0);
+    front.center = {0, 0, 1};
+    front.SetEnabled(true);
+    expect("the other one back, where its field put it", &front, 3.5f);
+    back.SetEnabled(true);
+    wall.transform.SetPosition({0, 0, -10});
+    expect("both behind", nullptr, 0);
+}
+
 }  // namespace
 }  // namespace tide

@@ -19,15 +19,6 @@
 namespace tide {
 namespace {
 
-// Broadphase groups: solids pair only with triggers, so the fish in a shoal never cost a narrowphase
-// test against each other; queries (rays, sweeps) are a group of their own.
-constexpr int kSolidGroup = 1 << 0;
-constexpr int kTriggerGroup = 1 << 1;
-constexpr int kQueryGroup = 1 << 2;
-
-int GroupOf(bool trigger) { return trigger ? kTriggerGroup : kSolidGroup; }
-int MaskOf(bool trigger) { return trigger ? (kSolidGroup | kTriggerGroup | kQueryGroup) : (kTriggerGroup | kQueryGroup); }
-
 // A sweep hit counts only when the shape moves into the surface; touching ones it slides along or
 // leaves are not in the way.
 constexpr btScalar kMovingInto = 1e-4f;
@@ -38,38 +29,11 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 const Collider* ColliderOf(const btCollisionObject* o) { return static_cast<const Collider*>(o->getUserPointer()); }
 
-class RayCallback : public btCollisionWorld::ClosestRayResultCallback {
-public:
-    RayCallback(const glm::vec3& origin, const btVector3& from, const btVector3& to, const Collider* self = nullptr)
-        : ClosestRayResultCallback(from, to), origin_(origin), self_(self) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kSolidGroup;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-        const Collider* c = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return c && c != self_ && c->IsAlive() && !c->Contains(origin_);
-    }
-
-private:
-    glm::vec3 origin_;
-    const Collider* self_;
-};
-
+// The queries' results; which colliders they are offered is the world's choice (Hittable).
 class SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 public:
-    SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), self_(self), direction_((to - from).normalized()) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kSolidGroup;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self_) return false;
-        const Collider* c = ColliderOf(o);
-        return c && c->IsAlive();
-    }
+    SweepCallback(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), direction_((to - from).normalized()) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -78,23 +42,12 @@ public:
     }
 
 private:
-    const btCollisionObject* self_;
     btVector3 direction_;
 };
 
 class PenetrationCallback : public btCollisionWorld::ContactResultCallback {
 public:
-    explicit PenetrationCallback(const btCollisionObject* self) : self_(self) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kSolidGroup;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ContactResultCallback::needsCollision(proxy)) return false;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self_) return false;
-        const Collider* c = ColliderOf(o);
-        return c && c->IsAlive();
-    }
+    explicit PenetrationCallback(const btCollisionObject* self) : self_(self) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         const btScalar d = cp.getDistance();
@@ -111,6 +64,25 @@ public:
 private:
     const btCollisionObject* self_;
 };
+
+// The leaves of an object's tree that a walk meets, handed on as colliders.
+template <class Visit>
+struct LeafVisit : btDbvt::ICollide {
+    Visit& visit;
+    explicit LeafVisit(Visit& v) : visit(v) {}
+    void Process(const btDbvtNode* n) override { visit(*static_cast<Collider*>(n->data)); }
+};
+
+// A segment's set-up for btDbvt's ray walk, as Bullet's own world queries make it.
+void SetUpRay(btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, bool sweep) {
+    const btVector3 along = to - from;
+    const btVector3 dir = sweep && along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
+    for (int i = 0; i < 3; ++i) {
+        ray.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        ray.m_signs[i] = ray.m_rayDirectionInverse[i] < 0 ? 1 : 0;
+    }
+    ray.m_lambda_max = dir.dot(along);
+}
 
 }  // namespace
 
@@ -225,17 +197,11 @@ void PhysicsWorld3D::TestPair(Collider& a, Collider& b) {
 PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physics3D), engine_(engine) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    // The colliders' broadphase serves queries only: it never looks for pairs (deferred, and never
-    // asked), so colliders that all overlap cost nothing there.
-    noPairs_ = std::make_unique<btNullPairCache>();
-    auto colliders = std::make_unique<btDbvtBroadphase>(noPairs_.get());
-    colliders->m_deferedcollide = true;
-    broadphase_ = std::move(colliders);
-    world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get());
-    world_->setForceUpdateAllAabbs(false);
-    bodyPhase_ = std::make_unique<btDbvtBroadphase>();
     bodyFilter_ = std::make_unique<BodyFilter>();
+    bodyPhase_ = std::make_unique<btDbvtBroadphase>();
     bodyPhase_->getOverlappingPairCache()->setOverlapFilterCallback(bodyFilter_.get());
+    // Bullet's world only lends its pair algorithms: no collider is ever added to it, and it never steps.
+    world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), bodyPhase_.get(), configuration_.get());
 }
 
 PhysicsWorld3D::~PhysicsWorld3D() {
@@ -251,7 +217,6 @@ PhysicsWorld3D::~PhysicsWorld3D() {
 // ---- membership ----
 
 void PhysicsWorld3D::AddToBullet(Collider& c) {
-    world_->addCollisionObject(c.bullet_.get(), GroupOf(c.builtTrigger_), MaskOf(c.builtTrigger_));
     std::unique_ptr<Body>& body = bodies_[&c.sceneObject()];
     if (!body) {
         body = std::make_unique<Body>();
@@ -261,12 +226,10 @@ void PhysicsWorld3D::AddToBullet(Collider& c) {
     c.leaf_ = body->tree.insert(BoundsOf(*c.bullet_), &c);
     Rebalance(body->tree, body->inserts);
     body->Leaves();
-    Rebalance(static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0], inserts_);
     PlaceBody(*body);
 }
 
 void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
-    world_->removeCollisionObject(c.bullet_.get());
     auto it = bodies_.find(&c.sceneObject());
     if (it == bodies_.end() || !c.leaf_) return;
     Body& body = *it->second;
@@ -280,12 +243,17 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
 }
 
 void PhysicsWorld3D::UpdateBounds(Collider& c) {
-    world_->updateSingleAabb(c.bullet_.get());
     auto it = bodies_.find(&c.sceneObject());
     if (it == bodies_.end() || !c.leaf_) return;
+    Body& body = *it->second;
     btDbvtVolume bounds = BoundsOf(*c.bullet_);
-    it->second->tree.update(c.leaf_, bounds);
-    PlaceBody(*it->second);
+    // A lone collider's leaf is its whole tree: its bounds are set in place, so a swimming fish costs
+    // one tree update, its entry's.
+    if (body.tree.m_root == c.leaf_)
+        c.leaf_->volume = bounds;
+    else
+        body.tree.update(c.leaf_, bounds);
+    PlaceBody(body);
 }
 
 // The object's entry covers all its colliders; one made while nobody heard it is made again when it
@@ -648,6 +616,54 @@ bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, EventKind kind) {
 
 // ---- queries ----
 
+// Queries walk the objects' broadphase entries and then each object's tree of colliders, so every
+// collider has one place in Bullet, its object's tree.
+bool PhysicsWorld3D::Hittable(const Collider& c, const Collider* self, bool triggers) {
+    return &c != self && (triggers || !c.builtTrigger_) && c.IsAlive();
+}
+
+template <class Visit>
+void PhysicsWorld3D::AlongSegment(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
+                                  bool sweep, Visit&& visit) {
+    struct Entries : btBroadphaseRayCallback {
+        PhysicsWorld3D* world;
+        const btVector3 *from, *to, *lo, *hi;
+        Visit* visit;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const btDbvt& tree = static_cast<const Body*>(proxy->m_clientObject)->tree;
+            LeafVisit<Visit> leaves(*visit);
+            tree.rayTestInternal(tree.m_root, *from, *to, m_rayDirectionInverse, m_signs, m_lambda_max, *lo, *hi,
+                                 world->treeStack_, leaves);
+            return true;
+        }
+    } entries;
+    entries.world = this;
+    entries.from = &from;
+    entries.to = &to;
+    entries.lo = &lo;
+    entries.hi = &hi;
+    entries.visit = &visit;
+    SetUpRay(entries, from, to, sweep);
+    bodyPhase_->rayTest(from, to, entries, lo, hi);
+}
+
+template <class Visit>
+void PhysicsWorld3D::InBox(const btVector3& lo, const btVector3& hi, Visit&& visit) {
+    struct Entries : btBroadphaseAabbCallback {
+        btDbvtVolume box;
+        Visit* visit;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const btDbvt& tree = static_cast<const Body*>(proxy->m_clientObject)->tree;
+            LeafVisit<Visit> leaves(*visit);
+            tree.collideTV(tree.m_root, box, leaves);
+            return true;
+        }
+    } entries;
+    entries.box = btDbvtVolume::FromMM(lo, hi);
+    entries.visit = &visit;
+    bodyPhase_->aabbTest(lo, hi, entries);
+}
+
 bool PhysicsWorld3D::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                              QueryTriggers triggers) {
     hit = RaycastHit{};
@@ -659,15 +675,13 @@ bool PhysicsWorld3D::Raycast(const glm::vec3& origin, const glm::vec3& direction
     if (std::isinf(length)) {
         // No limit: far enough to leave everything there is.
         btVector3 lo, hi;
-        broadphase_->getBroadphaseAabb(lo, hi);
+        bodyPhase_->getBroadphaseAabb(lo, hi);
         const glm::vec3 far = glm::max(glm::abs(origin - Glm(lo)), glm::abs(origin - Glm(hi)));
         length = glm::length(far) + 1;
     }
     const glm::vec3 end = origin + dir * length;
-    RayCallback cb(origin, Bt(origin), Bt(end));
-    if (triggers == QueryTriggers::Collide) cb.m_collisionFilterMask |= kTriggerGroup;
-    world_->rayTest(Bt(origin), Bt(end), cb);
-    if (!cb.hasHit()) return false;
+    btCollisionWorld::ClosestRayResultCallback cb(Bt(origin), Bt(end));
+    if (!RayTest(cb, origin, nullptr, triggers == QueryTriggers::Collide)) return false;
     hit.collider = const_cast<Collider*>(ColliderOf(cb.m_collisionObject));
     hit.distance = cb.m_closestHitFraction * length;
     hit.point = origin + dir * hit.distance;
@@ -675,14 +689,48 @@ bool PhysicsWorld3D::Raycast(const glm::vec3& origin, const glm::vec3& direction
     return true;
 }
 
+// The nearest collider on cb's segment that `self` is not, that the segment does not start inside,
+// and, unless `triggers`, that is solid.
+template <class Result>
+bool PhysicsWorld3D::RayTest(Result& cb, const glm::vec3& origin,
+                             const Collider* self, bool triggers) {
+    btTransform from, to;
+    from.setIdentity();
+    from.setOrigin(cb.m_rayFromWorld);
+    to.setIdentity();
+    to.setOrigin(cb.m_rayToWorld);
+    const btVector3 none(0, 0, 0);
+    AlongSegment(cb.m_rayFromWorld, cb.m_rayToWorld, none, none, false, [&](Collider& c) {
+        if (cb.m_closestHitFraction == 0 || !Hittable(c, self, triggers) || c.Contains(origin)) return;
+        btCollisionWorld::rayTestSingle(from, to, c.bullet_.get(), c.bullet_->getCollisionShape(),
+                                        c.bullet_->getWorldTransform(), cb);
+    });
+    return cb.hasHit();
+}
+
 bool PhysicsWorld3D::SweepSolid(const Collider& mover, const glm::vec3& from, const glm::vec3& to,
                                 CapsuleMover::Contact& hit, float& distance) {
     const float length = glm::length(to - from);
     if (!(length > 1e-9f) || !mover.bullet_ || !mover.shape_->isConvex()) return false;
+    const auto* shape = static_cast<const btConvexShape*>(mover.shape_.get());
     const btMatrix3x3& basis = mover.bullet_->getWorldTransform().getBasis();
-    SweepCallback cb(mover.bullet_.get(), Bt(from), Bt(to));
-    world_->convexSweepTest(static_cast<const btConvexShape*>(mover.shape_.get()), btTransform(basis, Bt(from)),
-                            btTransform(basis, Bt(to)), cb);
+    const btTransform start(basis, Bt(from)), end(basis, Bt(to));
+    // The swept shape's bounds about its origin, turning included, as Bullet's own sweep takes them.
+    btVector3 lo, hi;
+    {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(start, end, 1, linear, angular);
+        btTransform r;
+        r.setIdentity();
+        r.setRotation(start.getRotation());
+        shape->calculateTemporalAabb(r, btVector3(0, 0, 0), angular, 1, lo, hi);
+    }
+    SweepCallback cb(Bt(from), Bt(to));
+    AlongSegment(start.getOrigin(), end.getOrigin(), lo, hi, true, [&](Collider& c) {
+        if (cb.m_closestHitFraction == 0 || !Hittable(c, &mover, false)) return;
+        btCollisionWorld::objectQuerySingle(shape, start, end, c.bullet_.get(), c.bullet_->getCollisionShape(),
+                                            c.bullet_->getWorldTransform(), cb, 0);
+    });
     if (!cb.hasHit()) return false;
     distance = cb.m_closestHitFraction * length;
     hit.point = Glm(cb.m_hitPointWorld);
@@ -693,9 +741,8 @@ bool PhysicsWorld3D::SweepSolid(const Collider& mover, const glm::vec3& from, co
 
 bool PhysicsWorld3D::RaySolid(const Collider& self, const glm::vec3& from, const glm::vec3& to,
                               CapsuleMover::Contact& hit) {
-    RayCallback cb(from, Bt(from), Bt(to), &self);
-    world_->rayTest(Bt(from), Bt(to), cb);
-    if (!cb.hasHit()) return false;
+    btCollisionWorld::ClosestRayResultCallback cb(Bt(from), Bt(to));
+    if (!RayTest(cb, from, &self, false)) return false;
     hit.point = Glm(cb.m_hitPointWorld);
     hit.normal = glm::normalize(Glm(cb.m_hitNormalWorld));
     hit.object = cb.m_collisionObject;
@@ -708,7 +755,11 @@ bool PhysicsWorld3D::PenetrationOut(const Collider& mover, const glm::vec3& at, 
     const btTransform saved = o->getWorldTransform();
     o->setWorldTransform(btTransform(saved.getBasis(), Bt(at)));
     PenetrationCallback cb(o);
-    world_->contactTest(o, cb);
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    InBox(lo, hi, [&](Collider& c) {
+        if (Hittable(c, &mover, false)) world_->contactPairTest(o, c.bullet_.get(), cb);
+    });
     o->setWorldTransform(saved);
     if (!(cb.depth > 0)) return false;
     pushOut = Glm(cb.normal) * cb.depth;

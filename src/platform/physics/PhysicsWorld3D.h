@@ -1,6 +1,6 @@
 #pragma once
-// The 3D physics world: Bullet's collision world, used for overlaps and queries only (nothing is
-// simulated in 3D). The engine makes one on first use (Engine::System<PhysicsWorld3D>()); colliders
+// The 3D physics world: Bullet's collision algorithms and bounds trees, used for overlaps and queries
+// only (nothing is simulated in 3D). The engine makes one on first use (Engine::System<PhysicsWorld3D>()); colliders
 // join it while they are live.
 //
 // Contacts
@@ -44,6 +44,7 @@
 #include "platform/scene/Scene.h"
 
 #include <LinearMath/btAlignedObjectArray.h>
+#include <LinearMath/btVector3.h>
 
 class btCollisionConfiguration;
 class btCollisionDispatcher;
@@ -51,8 +52,8 @@ struct btBroadphasePair;
 struct btDispatcherInfo;
 class btPersistentManifold;
 class btBroadphaseInterface;
-class btOverlappingPairCache;
 class btCollisionWorld;
+struct btDbvtNode;
 
 namespace tide {
 
@@ -125,8 +126,8 @@ private:
     };
     static constexpr uint8_t kBothMayHear = 3;
     // The colliders of one scene object: a tree of their bounds, and one entry for the object in the
-    // broadphase that finds pairs. Colliders of one object never pair, so a thousand boxes on one
-    // object cost one broadphase entry, not a million candidate pairs.
+    // broadphase, which finds pairs and serves queries. Colliders of one object never pair, so a
+    // thousand boxes on one object cost one broadphase entry, not a million candidate pairs.
     struct Body;
     struct BodyFilter;
     struct PairTest;
@@ -158,18 +159,26 @@ private:
     // Brings the collider's leaf and its body's broadphase entry up to its Bullet bounds.
     void UpdateBounds(Collider& c);
     void PlaceBody(Body& body);
+    // A query's candidates: every collider in Bullet whose bounds the segment (widened by a swept
+    // shape's [lo, hi]) or the box meets, through the objects' entries and then their trees.
+    template <class Visit>
+    void AlongSegment(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi, bool sweep,
+                      Visit&& visit);
+    template <class Visit>
+    void InBox(const btVector3& lo, const btVector3& hi, Visit&& visit);
+    template <class Result>
+    bool RayTest(Result& cb, const glm::vec3& origin, const Collider* self, bool triggers);
+    static bool Hittable(const Collider& c, const Collider* self, bool triggers);
     void TestPair(Collider& a, Collider& b);
 
     Engine& engine_;
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btOverlappingPairCache> noPairs_;    // the colliders' broadphase keeps none
-    std::unique_ptr<btBroadphaseInterface> broadphase_;  // the colliders, for queries only
-    std::unique_ptr<btCollisionWorld> world_;
-    std::unique_ptr<btBroadphaseInterface> bodyPhase_;  // one entry per object, for pairs
     std::unique_ptr<BodyFilter> bodyFilter_;
+    std::unique_ptr<btBroadphaseInterface> bodyPhase_;  // one entry per object, for pairs and queries
+    std::unique_ptr<btCollisionWorld> world_;           // holds nothing: it lends its pair algorithms
     std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
-    uint32_t inserts_ = 0;  // into the colliders' broadphase since its tree was last rebuilt
+    btAlignedObjectArray<const btDbvtNode*> treeStack_;  // a ray's walk down one object's tree
 
     // Each collider with its transform and the pose version it was last synced at, so that a pass reads
     // this array for the listed colliders and nothing for the others.
