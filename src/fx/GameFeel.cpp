@@ -1,8 +1,10 @@
 #include "fx/GameFeel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/Saturating.h"
 #include "drilling/DrillManager.h"
 #include "economy/AquariumFishSwimming.h"
 #include "economy/MainManager.h"
@@ -55,7 +57,14 @@ void GameFeel::Punch(tide::SceneObject& counter) {
 
 void GameFeel::FloatText(tide::RectTransform& counter, int money) {
     if (!floatingText) return;
-    // One per coin landed: a pooled copy, so that a sale's stream of them reuses the same few.
+    tide::RectTransform* tally = tally_.get();
+    if (tally && tallyTween_ && tally->transform().parent() == &counter.transform()) {
+        tallyMoney_ = SaturatingAdd(tallyMoney_, money);
+        ++tallyGains_;
+        PlayTally();
+        return;
+    }
+    // A pooled copy, so that a game's stream of them reuses the same few.
     tide::SceneObject& text = tide::InstantiatePooled(floatingText, &counter.transform());
     auto* label = text.GetComponent<tide::Label>();
     auto* rect = text.GetComponent<tide::RectTransform>();
@@ -64,22 +73,46 @@ void GameFeel::FloatText(tide::RectTransform& counter, int money) {
         tide::Destroy(text);
         return;
     }
-    label->text = "+" + std::to_string(money);
     floatStart_ = rect->anchoredPosition;
-    // Two references at most, so the step is held without an allocation; every copy starts where the
-    // template puts it.
-    tide::Tweens()
-        .Value(0, 1, floatTime,
-               [self = tide::Ref<GameFeel>(this), r = tide::Ref(rect)](float t) {
-                   if (!self || !r) return;
-                   r->anchoredPosition = self->floatStart_ + glm::vec2(0, self->floatHeight * t);
-                   if (auto* l = r->GetComponent<tide::Label>()) l->color.a = 1 - t * t;
-               })
-        .SetEase(tide::Ease::OutQuad)
-        .SetLink(text)
-        .OnComplete([t = tide::Ref(&text)] {
-            if (t) tide::Destroy(*t);
-        });
+    tallyFont_ = label->fontSize;
+    tallyScale_ = text.transform.localScale();
+    tally_ = tide::Ref(rect);
+    tallyMoney_ = money;
+    tallyGains_ = 0;
+    PlayTally();
+}
+
+void GameFeel::PlayTally() {
+    tallyTween_.Kill();
+    tide::RectTransform* rect = tally_.get();
+    tide::SceneObject& text = rect->sceneObject();
+    if (auto* label = text.GetComponent<tide::Label>()) {
+        label->text = "+" + std::to_string(tallyMoney_);
+        label->fontSize = tallyFont_ * std::min(1 + growStep * static_cast<float>(tallyGains_), std::max(growMost, 1.0f));
+        label->color.a = 1;
+    }
+    rect->anchoredPosition = floatStart_;
+    text.transform.SetLocalScale(tallyScale_);
+    const float pop = 0.06f, settle = 0.14f;
+    tide::Sequence s = tide::Tweens().NewSequence();
+    s.Append(tide::Tweens().Scale(text, tallyScale_ * punchScale, pop).SetEase(tide::Ease::OutQuad));
+    s.Append(tide::Tweens().Scale(text, tallyScale_, settle).SetEase(tide::Ease::OutBack));
+    s.AppendInterval(std::max(holdTime - pop - settle, 0.0f));
+    // Three small captures, so the step is held without an allocation.
+    const float from = floatStart_.y, to = floatStart_.y + floatHeight;
+    s.Append(tide::Tweens()
+                 .Value(0, 1, floatTime,
+                        [r = tide::Ref(rect), from, to](float t) {
+                            if (!r) return;
+                            r->anchoredPosition.y = from + (to - from) * t;
+                            if (auto* l = r->GetComponent<tide::Label>()) l->color.a = 1 - t * t;
+                        })
+                 .SetEase(tide::Ease::OutQuad));
+    s.SetLink(text);
+    s.OnComplete([t = tide::Ref(&text)] {
+        if (t) tide::Destroy(*t);
+    });
+    tallyTween_ = s;
 }
 
 void GameFeel::Purchased() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "drilling/DrillManager.h"
 #include "economy/AquariumFishSwimming.h"
 #include "economy/MainManager.h"
@@ -58,14 +60,44 @@ TEST_F(GameFeelTest, ACoinLandingTicksPunchesTheCounterAndFloatsItsWorth) {
     MoveToUI::Landed(*money, 10);  // a second coin mid-punch
     Frames(4);
     EXPECT_GT(money->sceneObject().transform.localScale().x, 1.05f);
-    ASSERT_EQ(money->transform().childCount(), 2);
+    ASSERT_EQ(money->transform().childCount(), 1) << "two coins at once read as one figure";
     const auto* text = money->transform().GetChild(0).sceneObject().GetComponent<tide::Label>();
-    EXPECT_EQ(text->text, "+10");
-    Frames(60);
+    EXPECT_EQ(text->text, "+20");
+    EXPECT_GT(text->fontSize, 40) << "a sum grows";
+    Frames(80);
     EXPECT_FLOAT_EQ(money->sceneObject().transform.localScale().x, 1.0f) << "back to its own size";
     EXPECT_EQ(money->transform().childCount(), 0) << "the floating numbers are gone";
     ASSERT_EQ(sounds.Count("tick"), 2);
     EXPECT_GT(sounds.started()[1].options.pitch, sounds.started()[0].options.pitch);
+}
+
+// Coins landing while the last "+N" still shows add to it, however far it has floated: it comes back
+// by the counter with the sum, opaque, so no two figures ever overlap. Once it is gone, a coin starts
+// a fresh one at the template's size.
+TEST_F(GameFeelTest, CoinsLandingWhileTheFigureShowsAddToItAndAFreshOneStartsAfter) {
+    struct Case {
+        const char* when;
+        int framesBetween;
+        int childrenAfter;
+        const char* text;
+    };
+    for (const Case& c : {Case{"while it waits by the counter", 10, 1, "+20"},
+                          Case{"while it floats away", 40, 1, "+20"},
+                          Case{"after it has gone", 80, 1, "+10"}}) {
+        MoveToUI::Landed(*money, 10);
+        Frames(c.framesBetween);
+        MoveToUI::Landed(*money, 10);
+        Frames(1);
+        ASSERT_EQ(money->transform().childCount(), c.childrenAfter) << c.when;
+        tide::SceneObject& shown = money->transform().GetChild(0).sceneObject();
+        const auto* label = shown.GetComponent<tide::Label>();
+        EXPECT_EQ(label->text, c.text) << c.when;
+        EXPECT_FLOAT_EQ(label->color.a, 1.0f) << c.when;
+        EXPECT_FLOAT_EQ(shown.GetComponent<tide::RectTransform>()->anchoredPosition.y, 0.0f) << c.when;
+        EXPECT_EQ(label->fontSize > 40, std::string(c.text) == "+20") << c.when;
+        Frames(90);
+        EXPECT_EQ(money->transform().childCount(), 0) << c.when;
+    }
 }
 
 TEST_F(GameFeelTest, APurchaseRings) {
