@@ -224,6 +224,7 @@ void PhysicsWorld3D::AddToBullet(Collider& c) {
     }
     c.sceneObject().transform.SetFollowed(true);
     c.leaf_ = body->tree.insert(BoundsOf(*c.bullet_), &c);
+    colliders_[static_cast<std::size_t>(c.worldIndex_)].body = body.get();
     Rebalance(body->tree, body->inserts);
     body->Leaves();
     PlaceBody(*body);
@@ -235,6 +236,7 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
     Body& body = *it->second;
     body.tree.remove(c.leaf_);
     c.leaf_ = nullptr;
+    colliders_[static_cast<std::size_t>(c.worldIndex_)].body = nullptr;
     body.Leaves();
     if (!body.tree.empty()) return PlaceBody(body);
     if (body.proxy) bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
@@ -243,9 +245,9 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
 }
 
 void PhysicsWorld3D::UpdateBounds(Collider& c) {
-    auto it = bodies_.find(&c.sceneObject());
-    if (it == bodies_.end() || !c.leaf_) return;
-    Body& body = *it->second;
+    Body* in = colliders_[static_cast<std::size_t>(c.worldIndex_)].body;
+    if (!in || !c.leaf_) return;
+    Body& body = *in;
     btDbvtVolume bounds = BoundsOf(*c.bullet_);
     // A lone collider's leaf is its whole tree: its bounds are set in place, so a swimming fish costs
     // one tree update, its entry's.
@@ -409,7 +411,7 @@ void PhysicsWorld3D::SyncAll(bool step) {
     TakeChanged();
     // In the order of the world's list, as a pass over all of it would meet them, so that Bullet sees
     // the same sequence of changes.
-    if (listed_.size() > 1) std::sort(listed_.begin(), listed_.end());
+    if (listed_.size() > 1 && !std::is_sorted(listed_.begin(), listed_.end())) std::sort(listed_.begin(), listed_.end());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < listed_.size(); ++i) {
         Member& m = colliders_[listed_[i]];
