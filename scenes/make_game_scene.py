@@ -941,8 +941,9 @@ def upgrade_panel(tracks):
                           "DrillPrice"),
              upgrade_card(2, "Speed", "Speed", "\u00bb", "#c77dff", len(tracks[2]["isUsed"]), "UpgradeSpeed",
                           "SpeedPrice")]
+    # Opaque: the station names behind it would ghost through its title and cards.
     return obj("UpgradePanel", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [960, 1480]),
-                                {"type": "Image", "color": [0.05, 0.1, 0.2, 0.92], "cornerRadius": 64}], [
+                                {"type": "Image", "color": [0.05, 0.1, 0.2, 1.0], "cornerRadius": 64}], [
         obj("Title", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -50], [700, 110]),
                       {"type": "Label", "text": "UPGRADES", "fontSize": 84, "bold": True, "color": "#ffd23c"}]),
         # Thumb-sized too: 150 x 150.
@@ -1782,6 +1783,8 @@ def dress_gear():
     gear = find(hud, "Gear")
     components_of(gear, "Image")[0]["color"] = HUD_PILL
     rim(gear)
+    # On a 9:16 screen the upgrade panel's close button sits under the gear: the gear makes way.
+    find(hud, "UpgradePanel")["components"].append({"type": "HideWhileShown", "hidden": ["@/Hud/Gear"]})
 
 
 dress_gear()

@@ -1,0 +1,29 @@
+#pragma once
+// Put away other HUD elements while this one shows: a panel that opens where a button sits (the
+// upgrade panel's close button under the settings gear on a 9:16 screen) hides that button, so a tap
+// on the panel is the panel's, and brings it back when the panel closes.
+
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
+
+namespace raft {
+
+class HideWhileShown : public tide::Behaviour {
+public:
+    std::vector<tide::Ref<tide::SceneObject>> hidden;
+
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("hidden", &HideWhileShown::hidden);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Show(bool shown);
+};
+
+}  // namespace raft

@@ -1,0 +1,69 @@
+// The HUD's buttons on the game's own scene: a tap on a panel's button is that button's on every
+// screen the game meets, whatever HUD button sits under it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "economy/MainManager.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/reflect/SceneFile.h"
+#include "platform/runtime/Engine.h"
+#include "platform/storage/SettingsSystem.h"
+#include "platform/storage/SimFileSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace raft::test {
+namespace {
+
+class HudButtonsTest : public ::testing::TestWithParam<glm::ivec2> {
+protected:
+    void SetUp() override {
+        engine.input().SetSource(&input);
+        engine.SetScreenSize(GetParam());
+        const tide::SceneLoadResult r = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene());
+        ASSERT_TRUE(r.ok()) << r.Report();
+        driver.RunFrames(2);
+    }
+
+    tide::SceneObject& Find(const char* path) { return *engine.scene().Find(path); }
+
+    glm::vec2 Centre(const char* path) {
+        const tide::UiRect r = Find(path).GetComponent<tide::RectTransform>()->ScreenRect();
+        return (r.min + r.max) * 0.5f;
+    }
+
+    tide::SimFileSystem disk;
+    tide::StoredSettings settings{"/data", disk};
+    tide::Engine engine;
+    tide::SettingsSystem system{engine, settings};
+    tide::HeadlessDriver driver{engine, 60};
+    tide::ScriptedInput input;
+};
+
+// On a 9:16 screen the upgrade panel's close button lies under the settings gear: a tap on it
+// opened the settings and left the panel up.
+TEST_P(HudButtonsTest, TheUpgradePanelsCloseButtonClosesItAndOpensNothingElse) {
+    MainManager::Instance->ShowUpgradeUI();
+    driver.RunFrames(2);
+    EXPECT_FALSE(Find("/Hud/Gear").activeSelf()) << "the gear makes way for the panel";
+    input.Tap(Centre("/Hud/UpgradePanel/Close"));
+    driver.RunFrames(2);
+    EXPECT_FALSE(Find("/Hud/UpgradePanel").activeSelf());
+    EXPECT_FALSE(Find("/Hud/Settings").activeSelf());
+    EXPECT_TRUE(Find("/Hud/Gear").activeSelf()) << "the gear is back once the panel is closed";
+    // The gear works again.
+    input.Tap(Centre("/Hud/Gear"));
+    driver.RunFrames(2);
+    EXPECT_TRUE(Find("/Hud/Settings").activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudButtonsTest,
+                         ::testing::Values(glm::ivec2{540, 960}, glm::ivec2{1080, 1920}, glm::ivec2{780, 1688},
+                                           glm::ivec2{1536, 2048}, glm::ivec2{1600, 900}),
+                         [](const ::testing::TestParamInfo<glm::ivec2>& info) {
+                             return "At" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
+
+}  // namespace
+}  // namespace raft::test
