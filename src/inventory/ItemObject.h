@@ -18,6 +18,9 @@ public:
     bool wasCaught = false;   // a caught fish is never caught again
     bool isSpecial = false;
 
+    // Nothing but its fields: a pooled copy is given the template's values again, not remade.
+    using StateIsFields = ItemObject;
+
     // Registers the catch: marks the kind special if this fish is, adds it to the inventory, and
     // shrinks the fish to nothing over `destroyIn` seconds, then destroys it.
     void AddItem();

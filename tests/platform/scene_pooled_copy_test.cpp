@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,30 @@ public:
     void OnTriggerEnter(Collider&) override {}
 };
 TIDE_COMPONENT(PlEar)
+
+// All its state is its fields, so a reused copy keeps its memory and takes the template's values.
+class PlFields : public Behaviour {
+public:
+    int count = 1;
+    Ref<SceneObject> target;
+    using StateIsFields = PlFields;
+    void Awake() override { g_log.push_back(sceneObject().name + ":PlFields:Awake"); }
+    void OnEnable() override { g_log.push_back(sceneObject().name + ":PlFields:OnEnable"); }
+    void Start() override { g_log.push_back(sceneObject().name + ":PlFields:Start"); }
+    template <class B>
+    static void Describe(B& b) {
+        b.Field("count", &PlFields::count);
+        b.Field("target", &PlFields::target);
+    }
+};
+TIDE_COMPONENT(PlFields)
+
+// Derived, with state of its own: it does not inherit the promise.
+class PlFieldsPlus : public PlFields {
+public:
+    int own = 0;
+};
+TIDE_COMPONENT(PlFieldsPlus)
 
 // What a player or another component could see of a copy.
 nlohmann::json Look(const SceneObject& o) {
@@ -174,6 +199,40 @@ TEST_F(PooledCopyTest, ReusedCopyRunsTheHandlersOfANewOne) {
     ASSERT_GE(fresh.size(), start.size());
     EXPECT_EQ(std::vector<std::string>(fresh.begin(), fresh.begin() + 5), start);
     EXPECT_EQ(fresh.back(), "Renamed:OnDestroy");
+}
+
+TEST_F(PooledCopyTest, ComponentWhoseStateIsItsFieldsKeepsItsMemoryAndStartsAsNew) {
+    EXPECT_TRUE(TypeOf<PlFields>().stateIsFields);
+    EXPECT_FALSE(TypeOf<PlFieldsPlus>().stateIsFields);
+    auto& kept = fish->root().AddComponent<PlFields>();
+    kept.count = 4;
+    kept.target = Ref<SceneObject>(fish->root());  // inside the tree: each copy points at itself
+    fish->root().AddComponent<PlFieldsPlus>();
+    SceneObject& first = InstantiatePooled(*fish);
+    Frames(1);
+    auto* fields = first.GetComponent<PlFields>();
+    auto* plus = first.GetComponent<PlFieldsPlus>();
+    const Ref<PlFields> oldFields(fields);
+    fields->count = 9;
+    fields->target = nullptr;
+    fields->SetEnabled(false);
+    plus->own = 5;
+    Destroy(first);
+    Frames(1);
+
+    g_log.clear();
+    SceneObject& reused = InstantiatePooled(*fish);
+    ASSERT_EQ(&reused, &first);
+    EXPECT_EQ(reused.GetComponent<PlFields>(), fields) << "remade rather than kept";
+    EXPECT_FALSE(oldFields) << "a Ref from its earlier life came back";
+    EXPECT_EQ(reused.GetComponents<PlFieldsPlus>().front()->own, 0);
+    EXPECT_EQ(reused.GetComponent<PlFields>()->target.get(), &reused);
+    SceneObject& fresh = Instantiate(*fish);
+    fresh.name = reused.name;
+    Frames(1);
+    EXPECT_EQ(Look(reused).dump(1), Look(fresh).dump(1));
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Fish:PlFields:Start"), 4) << "each of the two types in each copy";
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Fish:PlFields:Awake"), 4);
 }
 
 TEST_F(PooledCopyTest, OtherPooledCopiesInsideGoToTheirOwnPools) {

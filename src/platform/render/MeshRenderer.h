@@ -43,6 +43,9 @@ public:
     float waves = 0;
     float flutter = 0;
     Bounds localBounds{{0, 0, 0}, {1, 1, 1}};  // the mesh's box in the object's space: a unit cube unless set
+    // Nothing but its fields (the render system Renderer finds is the engine's, the same for any copy):
+    // a pooled copy is given the template's values again, not remade.
+    using StateIsFields = MeshRenderer;
 
     template <class B>
     static void Describe(B& b) {

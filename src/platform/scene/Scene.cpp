@@ -349,6 +349,10 @@ void Scene::Unlink(std::vector<SceneObject*>& tree) {
 // ---- pooled copies ----
 
 uint32_t Scene::PoolFor(const Template& tmpl) {
+    // A live template found its pool here before: the pool is still its own.
+    if (tmpl.poolScene_ == this && tmpl.poolIndex_ < pools_.size() && pools_[tmpl.poolIndex_].tmpl == &tmpl)
+        return tmpl.poolIndex_;
+    tmpl.poolScene_ = this;
     for (uint32_t i = 0; i < pools_.size(); ++i) {
         CopyPool& p = pools_[i];
         if (p.tmpl != &tmpl) continue;
@@ -357,10 +361,12 @@ uint32_t Scene::PoolFor(const Template& tmpl) {
             FreeSpare(p);
             p.alive = tmpl.weak_from_this();
         }
+        tmpl.poolIndex_ = i;
         return i;
     }
     pools_.push_back({&tmpl, tmpl.weak_from_this(), {}});
-    return static_cast<uint32_t>(pools_.size() - 1);
+    tmpl.poolIndex_ = static_cast<uint32_t>(pools_.size() - 1);
+    return tmpl.poolIndex_;
 }
 
 const Template* Scene::LiveTemplate(uint32_t pool) const {
@@ -477,7 +483,10 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         if (!pc->IsAlive()) continue;
         Component& c = *o.components_[j++];
         const TypeInfo& type = *pc->type_;
-        type.rebuild(c);
+        if (type.stateIsFields)
+            Renew(c);
+        else
+            type.rebuild(c);
         c.object_ = &o;
         c.type_ = &type;
         c.sequence_ = SceneObject::NextSequence();
@@ -492,6 +501,20 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
     for (const Transform* pt : proto.transform.children_)
         if (pt->sceneObject().IsAlive())
             Revive(pt->sceneObject(), o.transform.children_[k++]->sceneObject(), o.activeInHierarchy_, copy);
+}
+
+// A component whose state is all fields, made new without remaking it: alive again under a new
+// generation, with the engine's part as a new one has it; the copy gives it the template's fields.
+// Its routines and calls ended when it was destroyed.
+void Scene::Renew(Component& c) {
+    c.Revive();
+    c.awake_ = false;
+    c.live_ = false;
+    c.started_ = false;
+    c.startQueued_ = false;
+    c.destroyQueued_ = false;
+    c.updateSlot_ = HandlerList::kNotListed;
+    c.fixedSlot_ = HandlerList::kNotListed;
 }
 
 void Scene::FreePooled(SceneObject& root) {

@@ -176,6 +176,7 @@ private:
     void KeepForReuse(SceneObject& root);
     void Keep(const SceneObject& proto, SceneObject& o);
     void Revive(const SceneObject& proto, SceneObject& o, bool parentActive, TreeCopy& copy);
+    static void Renew(Component& c);
     void Unlink(std::vector<SceneObject*>& tree);
     void FreePooled(SceneObject& root);
     void FreeSpare(CopyPool& pool);

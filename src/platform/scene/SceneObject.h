@@ -22,16 +22,19 @@ class Scene;
 namespace detail {
 
 // dynamic_cast<T*> answered by the component's class, which never changes: the real cast decides the
-// first time a class is asked about, a small table after that. A failed cast walks the whole class
-// tree, and lookups ask mostly about classes the object does not have.
+// first time a class is asked about, a table indexed by the class's TypeInfo::index after that. A failed
+// cast walks the whole class tree, and lookups ask mostly about classes the object does not have.
 template <class T>
 struct CastAnswers {
-    static constexpr std::size_t kSize = 32;
+    static constexpr std::size_t kSize = 256;
+    int8_t answers[kSize] = {};  // 0 not asked yet, 1 is a T, -1 is not
+    // Classes past the table (or described outside TypeOf), keyed by their type_info.
+    static constexpr std::size_t kSpill = 32;
     struct Answer {
         const std::type_info* type = nullptr;
         bool isA = false;
     };
-    Answer answers[kSize] = {};
+    Answer spill[kSpill] = {};
 };
 template <class T>
 inline constinit CastAnswers<T> castAnswers{};
@@ -41,6 +44,31 @@ template <class T>
 concept StaticFromComponent = std::is_base_of_v<Component, T> && requires(Component* c) { static_cast<T*>(c); };
 
 template <class T>
+[[gnu::noinline]] T* AsSpilled(Component* c) {
+    using Table = CastAnswers<std::remove_cv_t<T>>;
+    typename Table::Answer* answers = castAnswers<std::remove_cv_t<T>>.spill;
+    const std::type_info* type = &typeid(*c);
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) % Table::kSpill;
+    for (std::size_t probe = 0; probe < Table::kSpill; ++probe, i = (i + 1) % Table::kSpill) {
+        typename Table::Answer& a = answers[i];
+        if (a.type == type) return a.isA ? static_cast<T*>(c) : nullptr;
+        if (!a.type) {
+            T* t = dynamic_cast<T*>(c);
+            a = {type, t != nullptr};
+            return t;
+        }
+    }
+    return dynamic_cast<T*>(c);  // more classes asked about than the table holds
+}
+
+template <class T>
+[[gnu::noinline]] T* AsFirstTime(Component* c, int8_t& answer) {
+    T* t = dynamic_cast<T*>(c);
+    answer = t ? 1 : -1;
+    return t;
+}
+
+template <class T>
 T* As(Component* c) {
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
         return c;
@@ -48,19 +76,12 @@ T* As(Component* c) {
         return dynamic_cast<T*>(c);
     } else {
         using Table = CastAnswers<std::remove_cv_t<T>>;
-        typename Table::Answer* answers = castAnswers<std::remove_cv_t<T>>.answers;
-        const std::type_info* type = &typeid(*c);
-        std::size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) % Table::kSize;
-        for (std::size_t probe = 0; probe < Table::kSize; ++probe, i = (i + 1) % Table::kSize) {
-            typename Table::Answer& a = answers[i];
-            if (a.type == type) return a.isA ? static_cast<T*>(c) : nullptr;
-            if (!a.type) {
-                T* t = dynamic_cast<T*>(c);
-                a = {type, t != nullptr};
-                return t;
-            }
-        }
-        return dynamic_cast<T*>(c);  // more classes asked about than the table holds
+        const uint32_t index = c->type().index;
+        if (index - 1 >= Table::kSize) return AsSpilled<T>(c);  // 0 wraps round
+        int8_t& a = castAnswers<std::remove_cv_t<T>>.answers[index - 1];
+        if (a > 0) return static_cast<T*>(c);
+        if (a < 0) return nullptr;
+        return AsFirstTime<T>(c, a);
     }
 }
 

@@ -54,8 +54,12 @@ public:
 private:
     Template(Engine& engine, std::string name);
 
+    friend class Scene;
     Engine* engine_;
     std::string name_;
+    // The scene whose pools hold this template's copies last asked for, and the pool's place there.
+    mutable const Scene* poolScene_ = nullptr;
+    mutable uint32_t poolIndex_ = 0;
     std::unique_ptr<Scene> store_;
     // An inactive object above the root: it keeps the tree's components from ever waking up.
 };

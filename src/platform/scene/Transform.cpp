@@ -30,7 +30,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         Log::Error("cannot re-parent {}: it is being destroyed", owner_->DebugName());
         return;
     }
-    if (parent && (parent == this || parent->IsChildOf(*this))) {
+    // Only a transform with children can have the new parent below it.
+    if (parent && (parent == this || (!children_.empty() && parent->IsChildOf(*this)))) {
         Log::Error("cannot parent {} under {}: that is itself or one of its children", owner_->DebugName(),
                    parent->owner_->DebugName());
         return;
@@ -55,10 +56,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
     if (keepWorld) {
         if (parent) {
-            const glm::quat pr = parent->rotation();
-            localRotation_ = glm::normalize(glm::inverse(pr) * wr);
-            localPosition_ = parent->InverseTransformPoint(wp);
-            localScale_ = SafeDivide(ws, parent->lossyScale());
+            // Straight from the parent's world pose, its rotation inverted once.
+            parent->Refresh();
+            const glm::quat inverse = glm::inverse(parent->worldRotation_);
+            localRotation_ = glm::normalize(inverse * wr);
+            localPosition_ = SafeDivide(inverse * (wp - parent->worldPosition_), parent->worldScale_);
+            localScale_ = SafeDivide(ws, parent->worldScale_);
         } else {
             localPosition_ = wp;
             localRotation_ = wr;

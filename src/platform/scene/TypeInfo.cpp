@@ -1,6 +1,7 @@
 #include "platform/scene/TypeInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 
@@ -13,6 +14,11 @@ std::map<std::string, const TypeInfo*, std::less<>>& Types() {
 }
 
 }  // namespace
+
+uint32_t detail::NextTypeIndex() {
+    static std::atomic<uint32_t> next{0};
+    return ++next;
+}
 
 int NameDistance(std::string_view a, std::string_view b) {
     std::vector<int> row(b.size() + 1);

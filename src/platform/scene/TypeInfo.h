@@ -52,6 +52,9 @@ struct TypeInfo {
     std::string name;      // "FishManager"
     std::string fullName;  // with namespaces, "tide::Camera"
     std::type_index id = typeid(void);
+    // A small number of its own, from 1 in the order types are first described: lookups by type keep
+    // their answers in tables indexed by it. 0 for a description not made by TypeOf.
+    uint32_t index = 0;
     int executionOrder = 0;
     bool hasStart = false;
     bool hasUpdate = false;
@@ -66,6 +69,10 @@ struct TypeInfo {
     // Destroys the component and makes a new one of this type in its memory (pooled copies); null where
     // the type cannot be made.
     void (*rebuild)(Component&) = nullptr;
+    // The type's whole state is its fields (besides what the engine keeps for every component): a pooled
+    // copy keeps its memory as it is and only takes the template's field values again. A type says so
+    // with `using StateIsFields = ItemObject;` naming itself, so that a derived type does not inherit it.
+    bool stateIsFields = false;
     std::vector<MethodInfo> methods;
     FieldList fields;
 
@@ -107,6 +114,7 @@ concept HasOrder = requires { T::ExecutionOrder; };
 template <class T>
 void DescribeType(TypeInfo& info);
 void KeepDescribe(void (*describe)(TypeInfo&));
+uint32_t NextTypeIndex();
 
 template <class T>
 void FillTypeInfo(TypeInfo& info) {
@@ -116,6 +124,7 @@ void FillTypeInfo(TypeInfo& info) {
     info.name = std::string(colon == std::string_view::npos ? raw : raw.substr(colon + 2));
     info.fields.typeName = info.name;
     info.id = typeid(T);
+    info.index = NextTypeIndex();
     if constexpr (HasOrder<T>) info.executionOrder = T::ExecutionOrder;
     info.hasStart = !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
@@ -135,6 +144,8 @@ void FillTypeInfo(TypeInfo& info) {
                 t->~T();
                 ::new (static_cast<void*>(t)) T();
             };
+        if constexpr (requires { typename T::StateIsFields; })
+            info.stateIsFields = std::is_same_v<typename T::StateIsFields, T>;
     }
     if constexpr (HasDescribe<T>) DescribeType<T>(info);
 }
