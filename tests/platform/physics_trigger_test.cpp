@@ -315,6 +315,29 @@ TEST_F(PhysicsTriggerTest, ReenabledColliderEntersAfresh) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
 }
 
+// A pair whose bounds still meet after its contact ended keeps its broadphase record, and the slot it
+// remembers may go to another pair meanwhile: coming back in is a new contact, not that pair's stay.
+TEST_F(PhysicsTriggerTest, APairBackAfterItsSlotWentToAnotherEntersAfresh) {
+    Zone();
+    SceneObject& first = Fish({0.5f, 0, 0}, "First");
+    SceneObject& second = Fish({5, 0, 0}, "Second");
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter First", "First enter Zone"}));
+    first.transform.SetPosition({1.2f, 1.2f, 0});  // off the corner, its bounds over the zone's
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit First", "First exit Zone"}));
+    second.transform.SetPosition({-0.5f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Second", "Second enter Zone"}));
+    first.transform.SetPosition({0.5f, 0, 0});
+    Steps(1);
+    std::vector<std::string> events = Take();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"First enter Zone", "Second stay Zone", "Zone enter First",
+                                                "Zone stay Second"}));
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 2u);
+}
+
 TEST_F(PhysicsTriggerTest, ACollidersLifeBetweenStepsLeavesNoTraceAndTheNextStepSeesWhatStayed) {
     Zone();
     Steps(1);

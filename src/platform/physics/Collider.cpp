@@ -55,6 +55,7 @@ bool Collider::Sync(bool& filterChanged) {
     const bool trigger = triggerShape();
     filterChanged = synced_ && trigger != builtTrigger_;
     builtTrigger_ = trigger;
+    placed_.trigger = trigger;
     if (synced_ && version == poseVersion_ && fields == builtFields_ && center.get() == builtCenter_) return false;
 
     const glm::vec3 scale = transform().lossyScale();
@@ -72,6 +73,7 @@ bool Collider::Sync(bool& filterChanged) {
             builtRotation_ = rotation;
         }
         bullet_->setWorldTransform(pose);
+        placed_.Place(pose);
     } else if (!poseWarned_) {
         poseWarned_ = true;
         Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "
@@ -91,6 +93,10 @@ void Collider::RebuildShape(const glm::vec4& fields, const glm::vec3& scale) {
     builtScale_ = scale;
     if (shape_ && s == built_) return;
     built_ = s;
+    placed_.kind = s.kind == Shape::Kind::Box      ? PlacedShape::Kind::Box
+                   : s.kind == Shape::Kind::Sphere ? PlacedShape::Kind::Sphere
+                                                   : PlacedShape::Kind::Other;
+    placed_.SetExtent(btVector3(s.extent.x, s.extent.y, s.extent.z));
     std::unique_ptr<btCollisionShape> shape;
     switch (s.kind) {
         case Shape::Kind::Box:

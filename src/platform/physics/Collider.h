@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/physics/PlacedShape.h"
 #include "platform/physics/ShapeField.h"
 #include "platform/scene/Component.h"
 
@@ -42,6 +43,7 @@ struct ColliderShape {
 
 // A collider's physics state, kept apart from its public fields.
 struct ColliderState {
+    PlacedShape placed_;  // the built shape where Bullet's pose puts it, as the pair test reads it
     std::unique_ptr<btCollisionObject> bullet_;
     std::unique_ptr<btCollisionShape> shape_;
     PhysicsWorld3D* world_ = nullptr;

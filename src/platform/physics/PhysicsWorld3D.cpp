@@ -86,26 +86,6 @@ void SetUpRay(btBroadphaseRayCallback& ray, const btVector3& from, const btVecto
 
 }  // namespace
 
-PhysicsWorld3D::Overlapping PhysicsWorld3D::Overlap(const Collider& a, const Collider& b) {
-    auto shape = [](const Collider& c, OverlapShape& s) {
-        switch (c.built_.kind) {
-            case Collider::Shape::Kind::Box:
-                s = {OverlapShape::Kind::Box, Bt(c.built_.extent)};
-                return true;
-            case Collider::Shape::Kind::Sphere:
-                s = {OverlapShape::Kind::Sphere, Bt(c.built_.extent)};
-                return true;
-            case Collider::Shape::Kind::Capsule:
-                return false;
-        }
-        return false;
-    };
-    OverlapShape sa, sb;
-    if (!shape(a, sa) || !shape(b, sb)) return Overlapping::AskBullet;
-    return ShapesOverlap(sa, a.bullet_->getWorldTransform(), sb, b.bullet_->getWorldTransform()) ? Overlapping::Yes
-                                                                                                 : Overlapping::No;
-}
-
 struct PhysicsWorld3D::Body {
     const SceneObject* object = nullptr;
     btDbvt tree;  // leaves: the object's colliders in Bullet, by their bounds
@@ -144,12 +124,13 @@ struct PhysicsWorld3D::BodyFilter : btOverlapFilterCallback {
     }
 };
 
-// The colliders of two paired objects whose bounds overlap.
+// The colliders of two paired objects whose bounds overlap (the first from the first object's tree).
 struct PhysicsWorld3D::PairTest : btDbvt::ICollide {
     PhysicsWorld3D* world;
+    uint8_t hears = 0;  // as for Touch
     explicit PairTest(PhysicsWorld3D* w) : world(w) {}
     void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
-        world->TestPair(*static_cast<Collider*>(na->data), *static_cast<Collider*>(nb->data));
+        world->TestPair(*static_cast<Collider*>(na->data), *static_cast<Collider*>(nb->data), hears, nullptr);
     }
 };
 
@@ -176,22 +157,19 @@ btDbvtVolume BoundsOf(const btCollisionObject& o) {
 
 }  // namespace
 
-// Solids pair only with triggers; two boxes or spheres are tested by Overlap (a trigger needs "inside
+// Solids pair only with triggers; two boxes or spheres are tested by Overlap.h (a trigger needs "inside
 // or not", not contact points); the rest go through Bullet's contact algorithms.
-void PhysicsWorld3D::TestPair(Collider& a, Collider& b) {
-    if (!a.builtTrigger_ && !b.builtTrigger_) return;
-    switch (Overlap(a, b)) {
-        case Overlapping::Yes:
-            Touch(a, b);
-            return;
-        case Overlapping::No:
-            return;
-        case Overlapping::AskBullet:
-            break;
+void PhysicsWorld3D::TestPair(Collider& a, Collider& b, uint8_t hears, void** slotHint) {
+    const PlacedShape& sa = a.placed_;
+    const PlacedShape& sb = b.placed_;
+    if (!sa.trigger && !sb.trigger) return;
+    if (sa.kind != PlacedShape::Kind::Other && sb.kind != PlacedShape::Kind::Other) {
+        if (ShapesOverlap(sa, sb)) Touch(a, b, hears, slotHint);
+        return;
     }
     TouchingCallback cb;
     world_->contactPairTest(a.bullet_.get(), b.bullet_.get(), cb);
-    if (cb.touching) Touch(a, b);
+    if (cb.touching) Touch(a, b, hears, slotHint);
 }
 
 PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physics3D), engine_(engine) {
@@ -468,14 +446,19 @@ void PhysicsWorld3D::PhysicsStep(float) {
     PairTest test(this);
     hearingAtStep_ = SceneObject::hearingChanges();
     for (int i = 0; i < pairs.size(); ++i) {
-        Body* a = static_cast<Body*>(pairs[i].m_pProxy0->m_clientObject);
-        Body* b = static_cast<Body*>(pairs[i].m_pProxy1->m_clientObject);
+        btBroadphasePair& pair = pairs[i];
+        Body* a = static_cast<Body*>(pair.m_pProxy0->m_clientObject);
+        Body* b = static_cast<Body*>(pair.m_pProxy1->m_clientObject);
         if (!a->hearsNow && !b->hearsNow) continue;  // stopped hearing
-        // Two lone colliders go straight to the exact test: their bounds are the entries Bullet paired.
-        if (a->single && b->single)
-            TestPair(*a->single, *b->single);
-        else
+        const auto hears = static_cast<uint8_t>((a->hearsNow ? 1 : 0) | (b->hearsNow ? 2 : 0));
+        // Two lone colliders go straight to the exact test: their bounds are the entries Bullet paired,
+        // and Bullet's record of the pair, kept from step to step, remembers their contact's slot.
+        if (a->single && b->single) {
+            TestPair(*a->single, *b->single, hears, &pair.m_internalInfo1);
+        } else {
+            test.hears = hears;
             a->tree.collideTTpersistentStack(a->tree.m_root, b->tree.m_root, test);
+        }
     }
     for (uint32_t slot = 0; slot < contacts_.size(); ++slot) {
         const Contact& k = contacts_[slot];
@@ -485,21 +468,32 @@ void PhysicsWorld3D::PhysicsStep(float) {
     Dispatch();
 }
 
-// Who heard at the step's last pass, from the world's list (both colliders are in it while their pair
-// is tested).
-uint8_t PhysicsWorld3D::Hearing(const Collider& a, const Collider& b) const {
-    const auto heard = [this](const Collider& c) { return colliders_[static_cast<std::size_t>(c.worldIndex_)].hears; };
-    return static_cast<uint8_t>((heard(a) ? 1 : 0) | (heard(b) ? 2 : 0));
+// The slot a pair record remembers, when it still holds this pair's contact.
+uint32_t PhysicsWorld3D::Remembered(void* const* slotHint, const Collider& a, const Collider& b) const {
+    if (!slotHint || !*slotHint) return PairTable::kNone;
+    const auto slot = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*slotHint) - 1);
+    if (slot >= contacts_.size()) return PairTable::kNone;
+    const Contact& k = contacts_[slot];
+    // Live colliders are never two at one address, and a pair has one contact at most.
+    const bool same = (k.a == &a && k.b == &b) || (k.a == &b && k.b == &a);
+    return k.serial != 0 && same ? slot : PairTable::kNone;
 }
 
-void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
-    const uint64_t key = PairTable::Key(a.id_, b.id_);
-    uint32_t slot = table_.Find(key);
+void PhysicsWorld3D::Touch(Collider& a, Collider& b, uint8_t hears, void** slotHint) {
+    uint32_t slot = Remembered(slotHint, a, b);
+    uint64_t key = 0;
+    if (slot == PairTable::kNone) {
+        key = PairTable::Key(a.id_, b.id_);
+        slot = table_.Find(key);
+        if (slot != PairTable::kNone && slotHint) *slotHint = reinterpret_cast<void*>(uintptr_t{slot} + 1);
+    }
+    // The contact names the collider with the lower id first.
     if (slot != PairTable::kNone) {
         Contact& k = contacts_[slot];
         if (k.lastStep == step_) return;  // one pair, several manifolds
         k.lastStep = step_;
-        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Hearing(*k.a, *k.b), k.a, k.b, slot, k.serial});
+        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Ordered(hears, k.a == &a), k.a, k.b, slot,
+                           k.serial});
         return;
     }
     if (!freeSlots_.empty()) {
@@ -524,7 +518,8 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b) {
     Link(a, slot);
     Link(b, slot);
     table_.Insert(key, slot);
-    events_.push_back({EventKind::Enter, Hearing(*k.a, *k.b), k.a, k.b, slot, k.serial});
+    if (slotHint) *slotHint = reinterpret_cast<void*>(uintptr_t{slot} + 1);
+    events_.push_back({EventKind::Enter, Ordered(hears, k.a == &a), k.a, k.b, slot, k.serial});
 }
 
 void PhysicsWorld3D::EndContact(uint32_t slot, bool sendExit) {
@@ -773,6 +768,7 @@ void PhysicsWorld3D::Place(Collider& c, const glm::vec3& origin) {
     btTransform t = c.bullet_->getWorldTransform();
     t.setOrigin(Bt(origin));
     c.bullet_->setWorldTransform(t);
+    c.placed_.Place(t);
     if (InBullet(c)) UpdateBounds(c);
     c.poseVersion_ = c.transform().poseVersion();
     colliders_[static_cast<std::size_t>(c.worldIndex_)].version = c.poseVersion_;

@@ -131,8 +131,6 @@ private:
     struct Body;
     struct BodyFilter;
     struct PairTest;
-    enum class Overlapping { Yes, No, AskBullet };
-    static Overlapping Overlap(const Collider& a, const Collider& b);
 
     // A pass looks only at the listed colliders: those that joined since the last step, moved, had a
     // shape field written, or whose object started or stopped hearing or was destroyed. A step's pass
@@ -144,8 +142,14 @@ private:
     void Unlist(Collider& c);
     // Ends every contact of `c`, with exit handlers or without.
     void EndContactsOf(Collider& c, bool sendExits);
-    void Touch(Collider& a, Collider& b);
-    uint8_t Hearing(const Collider& a, const Collider& b) const;
+    // `a` and `b` overlap at this step. `hears`: bit 0 when a's object heard triggers at the step, bit 1
+    // b's. `slotHint`, when given, is where the pair's broadphase record keeps their contact's slot.
+    void Touch(Collider& a, Collider& b, uint8_t hears, void** slotHint);
+    uint32_t Remembered(void* const* slotHint, const Collider& a, const Collider& b) const;
+    // `hears` of a pair (a, b) for the contact, which names (a, b) when `aFirst`, else (b, a).
+    static uint8_t Ordered(uint8_t hears, bool aFirst) {
+        return aFirst ? hears : static_cast<uint8_t>(((hears & 1) << 1) | ((hears >> 1) & 1));
+    }
     void EndContact(uint32_t slot, bool sendExit);
     void Link(Collider& c, uint32_t slot);
     void Unlink(Collider& c, uint32_t slot);
@@ -169,7 +173,7 @@ private:
     template <class Result>
     bool RayTest(Result& cb, const glm::vec3& origin, const Collider* self, bool triggers);
     static bool Hittable(const Collider& c, const Collider* self, bool triggers);
-    void TestPair(Collider& a, Collider& b);
+    void TestPair(Collider& a, Collider& b, uint8_t hears, void** slotHint);
 
     Engine& engine_;
     std::unique_ptr<btCollisionConfiguration> configuration_;

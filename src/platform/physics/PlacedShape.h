@@ -1,0 +1,26 @@
+#pragma once
+// A collider's shape as the pair test reads it: its kind, world pose and extent side by side, written
+// when the world places the collider. Testing a pair then reads this and nothing else of either side
+// (not the collider's other state, not Bullet's object), and the box's axes are ready for the test,
+// which would otherwise take them apart from Bullet's rows for every pair.
+
+#include <cstdint>
+
+class btTransform;
+class btVector3;
+
+namespace tide {
+
+struct PlacedShape {
+    enum class Kind : uint8_t { Box, Sphere, Other };  // Other: a capsule, left to Bullet
+    float axis[3][3] = {};  // the world directions of the shape's own x, y and z
+    float origin[3] = {};
+    float extent[3] = {};  // a box's half extents; a sphere's radius in [0]
+    Kind kind = Kind::Other;
+    bool trigger = false;
+
+    void Place(const btTransform& pose);
+    void SetExtent(const btVector3& halfExtents);
+};
+
+}  // namespace tide
