@@ -922,14 +922,17 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
         obj("Pips", [rect([0, 0], [0, 0], [0, 0], [240, 70], [400, 34]),
                      {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleLeft"}], pips),
         # Thumb-sized: 300 x 170 canvas units.
+        # The coin and the price centred as a row: "MAX", without its coin, sits in the middle.
         obj("Buy", [rect([1, 0.5], [1, 0.5], [1, 0.5], [-36, 0], [300, 170]),
                     {"type": "Image", "color": "#45bf59", "cornerRadius": 40},
                     {"type": "Button", "onClickTarget": "@/Managers/Progress:MainManager",
-                     "onClickOperation": operation}], [
-            obj("Coin", [rect([0, 0.5], [0, 0.5], [0, 0.5], [26, 0], [70, 70]),
+                     "onClickOperation": operation},
+                    {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleCenter"}], [
+            obj("Coin", [rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [70, 70]),
                          {"type": "Image", "sprite": "circle", "color": "#ffcf33", "raycastTarget": False}]),
-            obj(price_label, [rect([0, 0], [1, 1], [0.5, 0.5], [40, 0], [-90, 0]),
-                              {"type": "Label", "text": "", "fontSize": 64, "bold": True, "color": "#ffffff"}]),
+            obj(price_label, [rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [190, 170]),
+                              {"type": "Label", "text": "", "fontSize": 64, "bold": True, "color": "#ffffff",
+                               "wrap": False}]),
         ]),
     ])
 
