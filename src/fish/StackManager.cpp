@@ -155,8 +155,7 @@ void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::Templa
                          DebugName(), bubbleObject.path());
         return;
     }
-    tide::SceneObject& copy = tide::InstantiatePooled(fish);
-    copy.transform.SetParent(&bubbleObject.transform, true);
+    tide::SceneObject& copy = tide::InstantiatePooledInWorld(fish, bubbleObject.transform);
     // A display copy neither animates nor catches nor is caught.
     if (auto* a = copy.GetComponent<tide::Animator>()) a->SetEnabled(false);
     if (auto* c = copy.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);

@@ -90,6 +90,16 @@ public:
 };
 TIDE_COMPONENT(PlFieldsPlus)
 
+// Notes where it wakes up.
+class PlWhere : public Component {
+public:
+    void Awake() override {
+        const Transform* p = transform().parent();
+        g_log.push_back(sceneObject().name + ":Awake under " + (p ? p->sceneObject().name : "nothing"));
+    }
+};
+TIDE_COMPONENT(PlWhere)
+
 // What a player or another component could see of a copy.
 nlohmann::json Look(const SceneObject& o) {
     nlohmann::json out = {{"name", o.name},
@@ -233,6 +243,37 @@ TEST_F(PooledCopyTest, ComponentWhoseStateIsItsFieldsKeepsItsMemoryAndStartsAsNe
     EXPECT_EQ(Look(reused).dump(1), Look(fresh).dump(1));
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Fish:PlFields:Start"), 4) << "each of the two types in each copy";
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Fish:PlFields:Awake"), 4);
+}
+
+TEST_F(PooledCopyTest, CopyMadeInWorldSpaceSitsWhereAMovedCopyWouldAndWakesUnderItsParent) {
+    SceneObject& base = scene().CreateObject("Base");
+    base.transform.SetLocalPosition({0.5f, -2, 7});
+    base.transform.SetLocalRotation(glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3))));
+    SceneObject& holder = scene().CreateObject("Holder", &base);
+    holder.transform.SetLocalPosition({3, 1, -1});
+    holder.transform.SetLocalScale({0.3f, 2, 1.7f});
+    holder.transform.SetLocalRotation(glm::angleAxis(-1.1f, glm::vec3(0, 0, 1)));
+    SceneObject& root = fish->root();
+    root.AddComponent<PlWhere>();
+    root.transform.SetLocalPosition({1, 2, 3});
+    root.transform.SetLocalRotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0)));
+    root.transform.SetLocalScale({1.5f, 1, 0.5f});
+
+    SceneObject& moved = Instantiate(*fish);
+    moved.transform.SetParent(&holder.transform, true);
+    const std::string pose = Look(moved)["pose"].dump();
+    g_log.clear();
+    SceneObject& made = InstantiateInWorld(*fish, holder.transform);
+    SceneObject& pooled = InstantiatePooledInWorld(*fish, holder.transform);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Fish:Awake under Holder"), 2);
+    Destroy(pooled);
+    Frames(1);
+    SceneObject& reused = InstantiatePooledInWorld(*fish, holder.transform);
+    ASSERT_EQ(&reused, &pooled);
+    for (const SceneObject* o : {&made, &reused}) {
+        EXPECT_EQ(o->transform.parent(), &holder.transform);
+        EXPECT_EQ(Look(*o)["pose"].dump(), pose);
+    }
 }
 
 TEST_F(PooledCopyTest, OtherPooledCopiesInsideGoToTheirOwnPools) {

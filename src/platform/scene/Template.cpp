@@ -54,7 +54,7 @@ private:
 
 // A copy of `source`; with `pooled` (the template whose root it is), one from that template's pool.
 SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation,
-                  const Template* pooled = nullptr) {
+                  const Template* pooled = nullptr, bool inWorld = false) {
     // A template's copies go to its engine's scene without a parent; its store need not be looked up.
     Scene& scene = pooled && !parent ? pooled->engine().scene() : TargetScene(source, parent);
     Scene::Batch batch(scene);
@@ -62,7 +62,10 @@ SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3*
     TreeCopy& copy = *borrowed;
     SceneObject& root = pooled && !scene.isPrototypeStore() ? scene.MakePooled(*pooled, parent, copy)
                                                              : copy.Objects(source, scene, parent);
-    if (position) root.transform.SetPositionAndRotation(*position, *rotation);
+    if (position)
+        root.transform.SetPositionAndRotation(*position, *rotation);
+    else if (inWorld)
+        detail::KeepPoseAsWorld(root.transform);
     copy.Fields();
     return root;
 }
@@ -149,6 +152,20 @@ SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent) {
 SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
                                Transform* parent) {
     return InstantiatePooled(*tmpl, position, rotation, parent);
+}
+
+SceneObject& InstantiateInWorld(const Template& tmpl, Transform& parent) {
+    return Copy(tmpl.root(), &parent, nullptr, nullptr, nullptr, true);
+}
+
+SceneObject& InstantiateInWorld(const TemplateRef& tmpl, Transform& parent) { return InstantiateInWorld(*tmpl, parent); }
+
+SceneObject& InstantiatePooledInWorld(const Template& tmpl, Transform& parent) {
+    return Copy(tmpl.root(), &parent, nullptr, nullptr, &tmpl, true);
+}
+
+SceneObject& InstantiatePooledInWorld(const TemplateRef& tmpl, Transform& parent) {
+    return InstantiatePooledInWorld(*tmpl, parent);
 }
 
 SceneObject& Instantiate(const SceneObject& original, Transform* parent) {

@@ -90,6 +90,14 @@ SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent = null
 SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
                                Transform* parent = nullptr);
 
+// Copies under `parent` that keep the template root's own pose as their world pose: where a copy made
+// as a root and then moved with SetParent(parent, true) would be, to the last bit, but made there, so
+// that its handlers see it under `parent` from the start and no move is paid for.
+SceneObject& InstantiateInWorld(const Template& tmpl, Transform& parent);
+SceneObject& InstantiateInWorld(const TemplateRef& tmpl, Transform& parent);
+SceneObject& InstantiatePooledInWorld(const Template& tmpl, Transform& parent);
+SceneObject& InstantiatePooledInWorld(const TemplateRef& tmpl, Transform& parent);
+
 // Copies of a live object's subtree, by the same rules; the copy keeps the original's local pose and
 // goes into `parent`'s scene, or the original's scene when there is no parent.
 SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);

@@ -56,12 +56,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
     if (keepWorld) {
         if (parent) {
-            // Straight from the parent's world pose, its rotation inverted once.
-            parent->Refresh();
-            const glm::quat inverse = glm::inverse(parent->worldRotation_);
-            localRotation_ = glm::normalize(inverse * wr);
-            localPosition_ = SafeDivide(inverse * (wp - parent->worldPosition_), parent->worldScale_);
-            localScale_ = SafeDivide(ws, parent->worldScale_);
+            LocalFromWorld(wp, wr, ws);
         } else {
             localPosition_ = wp;
             localRotation_ = wr;
@@ -70,6 +65,26 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     }
     LocalChanged();
     owner_->HierarchyActivityChanged(wasActive);
+}
+
+void Transform::LocalFromWorld(const glm::vec3& wp, const glm::quat& wr, const glm::vec3& ws) {
+    // Straight from the parent's world pose, its rotation inverted once.
+    parent_->Refresh();
+    const glm::quat inverse = glm::inverse(parent_->worldRotation_);
+    localRotation_ = glm::normalize(inverse * wr);
+    localPosition_ = SafeDivide(inverse * (wp - parent_->worldPosition_), parent_->worldScale_);
+    localScale_ = SafeDivide(ws, parent_->worldScale_);
+}
+
+void detail::KeepPoseAsWorld(Transform& copyRoot) { copyRoot.LocalPoseAsWorld(); }
+
+void Transform::LocalPoseAsWorld() {
+    if (!parent_) return;
+    // What a root with this local pose has as its world pose (Recompute, without a parent).
+    const glm::vec3 wp = localPosition_, ws = localScale_;
+    const glm::quat wr = localRotation_;
+    LocalFromWorld(wp, wr, ws);
+    LocalChanged();
 }
 
 void Transform::DetachFromParent() {

@@ -14,6 +14,13 @@
 namespace tide {
 
 class SceneObject;
+class Transform;
+
+namespace detail {
+// A copy just made under a parent (Template.h, in world space): its local pose, taken from its template,
+// becomes its world pose.
+void KeepPoseAsWorld(Transform& copyRoot);
+}  // namespace detail
 
 class Transform {
 public:
@@ -107,6 +114,7 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend void detail::KeepPoseAsWorld(Transform& copyRoot);
     // Small enough to inline into every setter: one flags byte says both "dirty already" and "followed,
     // not yet on the list"; what a followed object or the children need is out of line.
     void MarkDirty() {
@@ -129,6 +137,9 @@ private:
     void ChangeTaken() { flags_ &= ~kQueued; }
     // Takes `from`'s local pose (a pooled copy reset to its template).
     void ResetLocal(const Transform& from);
+    // The local pose that puts it, under its parent, where its current local pose would put a root.
+    void LocalPoseAsWorld();
+    void LocalFromWorld(const glm::vec3& wp, const glm::quat& wr, const glm::vec3& ws);
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
