@@ -10,6 +10,7 @@
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/reflect/Value.h"
@@ -367,17 +368,47 @@ struct FieldChange {
 };
 void PrintTo(const FieldChange& p, std::ostream* os) { *os << p.name; }
 
-class PhysicsFieldChangeTest : public PhysicsTriggerTest, public ::testing::WithParamInterface<FieldChange> {};
+class PhysicsFieldChangeTest : public PhysicsTriggerTest, public ::testing::WithParamInterface<FieldChange> {
+protected:
+    // The zone and the probe beside it, a few steps on, touching nothing.
+    template <class... Extra>
+    SceneObject& ProbeBesideZone() {
+        Zone();
+        SceneObject& probe = Make("Probe");
+        probe.transform.SetPosition({2.5f, 0, 0});
+        GetParam().make(probe);
+        probe.AddComponent<TriggerLog>();
+        (probe.AddComponent<Extra>(), ...);
+        Steps(3);
+        EXPECT_TRUE(Take().empty());
+        return probe;
+    }
+};
 
 TEST_P(PhysicsFieldChangeTest, AFieldChangedOnAStillColliderCountsAtTheNextStep) {
-    Zone();
-    SceneObject& probe = Make("Probe");
-    probe.transform.SetPosition({2.5f, 0, 0});
-    GetParam().make(probe);
-    probe.AddComponent<TriggerLog>();
-    Steps(3);
-    EXPECT_TRUE(Take().empty());
+    SceneObject& probe = ProbeBesideZone();
     GetParam().change(probe);
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Probe", "Probe enter Zone"}));
+}
+
+// The same on a collider that moves every step, with a query between the write and the step: the
+// move alone must not stand for the shape it was built with.
+class Drift : public Behaviour {
+public:
+    void FixedUpdate() override {
+        glm::vec3 p = transform().position();
+        p.y = p.y == 0 ? 0.001f : 0;
+        transform().SetPosition(p);
+    }
+};
+
+TEST_P(PhysicsFieldChangeTest, AFieldChangedOnAMovingColliderCountsAtTheNextStep) {
+    SceneObject& probe = ProbeBesideZone<Drift>();
+    GetParam().change(probe);
+    probe.transform.SetPosition({2.5f, 0.002f, 0});
+    RaycastHit hit;
+    Physics::Raycast({10, 5, 0}, {0, -1, 0}, hit);
     Steps(1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Probe", "Probe enter Zone"}));
 }

@@ -49,30 +49,39 @@ void Collider::ShapePose(glm::vec3& origin, glm::quat& rotation) const {
     rotation = t.rotation();
 }
 
-bool Collider::Sync(bool& filterChanged) {
-    const uint32_t version = transform().poseVersion();
-    const glm::vec4 fields = ShapeFields();
-    const bool trigger = triggerShape();
-    filterChanged = synced_ && trigger != builtTrigger_;
-    builtTrigger_ = trigger;
-    placed_.trigger = trigger;
-    if (synced_ && version == poseVersion_ && fields == builtFields_ && center.get() == builtCenter_) return false;
+bool Collider::Sync(bool& filterChanged, bool fieldsWritten) {
+    const Transform& t = transform();
+    const uint32_t version = t.poseVersion();
+    filterChanged = false;
+    // A shape field tells the world when it is written, so a collider that only moved has the fields it
+    // was built from.
+    const bool read = fieldsWritten || !synced_;
+    glm::vec4 fields = builtFields_;
+    if (read) {
+        fields = ShapeFields();
+        const bool trigger = triggerShape();
+        filterChanged = synced_ && trigger != builtTrigger_;
+        builtTrigger_ = trigger;
+        placed_.trigger = trigger;
+        if (synced_ && version == poseVersion_ && fields == builtFields_ && center.get() == builtCenter_) return false;
+    } else if (version == poseVersion_) {
+        return false;
+    }
 
-    const glm::vec3 scale = transform().lossyScale();
-    if (!synced_ || fields != builtFields_ || scale != builtScale_) RebuildShape(fields, scale);
+    const glm::vec3 scale = t.lossyScale();
+    if (!synced_ || (read && fields != builtFields_) || scale != builtScale_) RebuildShape(fields, scale);
     glm::vec3 origin;
     glm::quat rotation;
     ShapePose(origin, rotation);
     if (Finite(origin) && Finite(rotation)) {
         poseWarned_ = false;
-        btTransform pose = bullet_->getWorldTransform();
+        btTransform& pose = bullet_->getWorldTransform();
         pose.setOrigin(btVector3(origin.x, origin.y, origin.z));
         // Most things that move only move: the basis is rebuilt only when the rotation changed.
         if (rotation != builtRotation_) {
             pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
             builtRotation_ = rotation;
         }
-        bullet_->setWorldTransform(pose);
         placed_.Place(pose);
     } else if (!poseWarned_) {
         poseWarned_ = true;
@@ -81,7 +90,7 @@ bool Collider::Sync(bool& filterChanged) {
                    DebugName());
     }
     poseVersion_ = version;
-    builtCenter_ = center;
+    if (read) builtCenter_ = center;
     synced_ = true;
     return true;
 }

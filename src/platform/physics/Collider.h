@@ -109,8 +109,9 @@ private:
     friend void detail::ShapeFieldWritten(Collider&);
 
     // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
-    // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped.
-    bool Sync(bool& filterChanged);
+    // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped. The fields
+    // are read only when one was written since the last sync (or it never synced).
+    bool Sync(bool& filterChanged, bool fieldsWritten);
     void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
 };
 

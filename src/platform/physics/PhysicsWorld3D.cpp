@@ -277,14 +277,17 @@ void PhysicsWorld3D::Add(Collider& c) {
     List(colliders_.size() - 1);
 }
 
-void PhysicsWorld3D::List(std::size_t member) {
+inline void PhysicsWorld3D::List(std::size_t member) {
     Member& m = colliders_[member];
     if (m.listed >= 0) return;
     m.listed = static_cast<int32_t>(listed_.size());
     listed_.push_back(static_cast<uint32_t>(member));
 }
 
-void PhysicsWorld3D::FieldsWritten(Collider& c) { List(static_cast<std::size_t>(c.worldIndex_)); }
+void PhysicsWorld3D::FieldsWritten(Collider& c) {
+    colliders_[static_cast<std::size_t>(c.worldIndex_)].written = true;
+    List(static_cast<std::size_t>(c.worldIndex_));
+}
 
 bool PhysicsWorld3D::InBullet(const Collider& c) const {
     return c.inWorld() && colliders_[static_cast<std::size_t>(c.worldIndex_)].inBullet;
@@ -371,7 +374,12 @@ void PhysicsWorld3D::TakeChanged() {
         // while its colliders are alive in memory.
         auto it = bodies_.find(r.key);
         if (it == bodies_.end()) continue;
-        if (const SceneObject* o = r.object.get()) it->second->hearsNow = o->hearsTriggers();
+        Body& body = *it->second;
+        if (const SceneObject* o = r.object.get()) body.hearsNow = o->hearsTriggers();
+        if (body.single) {
+            List(static_cast<std::size_t>(body.single->worldIndex_));
+            continue;
+        }
         auto mark = [this](auto& self, const btDbvtNode* n) -> void {
             if (n->isleaf()) {
                 List(static_cast<std::size_t>(static_cast<Collider*>(n->data)->worldIndex_));
@@ -380,7 +388,7 @@ void PhysicsWorld3D::TakeChanged() {
             self(self, n->childs[0]);
             self(self, n->childs[1]);
         };
-        mark(mark, it->second->tree.m_root);
+        mark(mark, body.tree.m_root);
     }
     changed_.clear();
 }
@@ -400,6 +408,7 @@ void PhysicsWorld3D::SyncAll(bool step) {
             listed_[kept++] = listed_[i];
             continue;
         }
+        const bool readFields = m.fresh || m.written;
         if (step || !m.fresh) {
             m.fresh = false;
             m.listed = -1;
@@ -411,7 +420,8 @@ void PhysicsWorld3D::SyncAll(bool step) {
             continue;
         }
         bool filterChanged = false;
-        const bool moved = c->Sync(filterChanged);
+        const bool moved = c->Sync(filterChanged, readFields);
+        m.written = false;
         m.version = c->poseVersion_;
         const bool hears = c->sceneObject().hearsTriggers();
         if (hears && !m.hears) filterChanged = true;  // pairs left out while nobody heard them

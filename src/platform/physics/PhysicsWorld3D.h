@@ -195,6 +195,7 @@ private:
         bool inBullet;   // handed to Bullet: at the first pass after joining, so a collider that comes and
                          // goes between passes (a copy switched off at once) never costs Bullet anything
         bool hears;      // its object heard trigger handlers at the last pass
+        bool written;    // a shape field was written since its last sync
         Body* body;      // its object's, while it is in Bullet
     };
     std::vector<Member> colliders_;
