@@ -1832,6 +1832,7 @@ def game_feel():
         {"type": "GameFeel", "coinTick": "@/Managers/Feel/Coin:SoundPlayer", "drill": "@/Managers/Feel/Drill:SoundPlayer",
          "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "purchase": "@/Managers/Feel/Purchase:SoundPlayer",
          "tankFish": "@/Managers/Feel/TankFish:SoundPlayer", "floatingText": "@template:CoinText",
+         "moneyCounter": "@/Hud/Money/Icon:RectTransform",
          "floatHeight": 50, "shakeCamera": "@/Submarine/UnderwaterCamera"},
     ], [
         obj("Coin", [{"type": "SoundPlayer", "sound": "coin", "pitchStep": 1, "maxSteps": 12, "pitchResetAfter": 0.5}]),

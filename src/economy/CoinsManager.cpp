@@ -76,6 +76,7 @@ void CoinsManager::PickCoinsUp(tide::SceneObject& coin) {
     for (std::size_t i = 0; i < pile.size(); ++i) worth = SaturatingAdd(worth, amountDivider);
     MainManager::Instance->AddMoney(worth);
     MainManager::Instance->UpdateMoneyUI();
+    if (worth > 0 && !MainManager::Paid.Empty()) MainManager::Paid(worth);
     pickingCoins = false;
 }
 

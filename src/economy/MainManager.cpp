@@ -49,9 +49,11 @@ void MainManager::DisableMaxUI() { MaxUI->SetActive(false); }
 void MainManager::AddMoney(int amount) { money = SaturatingAdd(money, amount); }
 
 void MainManager::GiveMoney() {
+    const int paid = coins;
     AddMoney(coins);
     coins = 0;
     UpdateMoneyUI();
+    if (paid > 0 && !Paid.Empty()) Paid(paid);
 }
 
 MainManager::Upgrades& MainManager::Track(int index, const char* name) {

@@ -26,6 +26,8 @@ class MainManager : public tide::Behaviour, public SaveManager::ISavedEntityList
 public:
     // A level was bought (paid for): for the scene's sound and feel.
     static inline tide::Signal<> Purchased;
+    // Money put straight into the balance, with no coin landing on the counter: a pile's pay-out.
+    static inline tide::Signal<int> Paid;
     // One upgrade track: a flag per level (its length is the number of levels) and the price of the
     // next level, indexed by the current level.
     struct Upgrades {

@@ -19,6 +19,7 @@ namespace raft {
 
 void GameFeel::OnEnable() {
     MoveToUI::Landed.Add(this, &GameFeel::CoinLanded);
+    MainManager::Paid.Add(this, &GameFeel::Paid);
     DrillManager::Grinding.Add(this, &GameFeel::Grinding);
     DrillManager::CellBroken.Add(this, &GameFeel::CellBroken);
     MainManager::Purchased.Add(this, &GameFeel::Purchased);
@@ -27,6 +28,7 @@ void GameFeel::OnEnable() {
 
 void GameFeel::OnDisable() {
     MoveToUI::Landed.Remove(this, &GameFeel::CoinLanded);
+    MainManager::Paid.Remove(this, &GameFeel::Paid);
     DrillManager::Grinding.Remove(this, &GameFeel::Grinding);
     DrillManager::CellBroken.Remove(this, &GameFeel::CellBroken);
     MainManager::Purchased.Remove(this, &GameFeel::Purchased);
@@ -38,6 +40,10 @@ void GameFeel::CoinLanded(tide::RectTransform& counter, int money) {
     if (coinTick) coinTick->Play();
     Punch(counter.sceneObject());
     FloatText(counter, money);
+}
+
+void GameFeel::Paid(int money) {
+    if (tide::RectTransform* counter = moneyCounter.get()) CoinLanded(*counter, money);
 }
 
 // A quick swell and settle; a coin landing mid-punch starts it again from the counter's own size.

@@ -1,7 +1,7 @@
 #pragma once
 // The game's moments heard and felt, on the game's own announcements: each coin that lands on a
 // counter ticks (the pitch climbing through a sale), punches the counter and floats its "+N" up from
-// it. A coin landing while the last "+N" is still showing adds to it instead: the figure pops, grows a
+// it; a pile's pay-out, which lands no coin, does the same on the money counter. A coin landing while the last "+N" is still showing adds to it instead: the figure pops, grows a
 // little, starts again from the counter and waits there while more land, so a sale reads as one
 // climbing sum rather than a smudge of overlapping numbers. A purchase rings; a fish landing in the aquarium splashes; the drill grinds while it works; a
 // rock burst bangs and shakes the camera. The sounds are the scene's SoundPlayers; the motion is
@@ -26,6 +26,7 @@ public:
     tide::Ref<tide::SoundPlayer> purchase;
     tide::Ref<tide::SoundPlayer> tankFish;  // a fish lands in the aquarium
     tide::TemplateRef floatingText;            // a Label; "+N" is written on a copy over the counter
+    tide::Ref<tide::RectTransform> moneyCounter;  // where a pile's pay-out shows, as its coins would
     tide::Ref<tide::SceneObject> shakeCamera;  // its local position shakes on a burst
     float punchScale = 1.2f;
     float floatHeight = 140;  // canvas units
@@ -44,6 +45,7 @@ public:
         b.Field("purchase", &GameFeel::purchase);
         b.Field("tankFish", &GameFeel::tankFish);
         b.Field("floatingText", &GameFeel::floatingText);
+        b.Field("moneyCounter", &GameFeel::moneyCounter);
         b.Field("shakeCamera", &GameFeel::shakeCamera);
         b.Field("punchScale", &GameFeel::punchScale);
         b.Field("floatHeight", &GameFeel::floatHeight);
@@ -60,6 +62,7 @@ public:
 
 private:
     void CoinLanded(tide::RectTransform& counter, int money);
+    void Paid(int money);
     void Grinding(bool on);
     void CellBroken(glm::vec3 where);
     void Purchased();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "economy/TriggerSell.h"
 #include "economy/economy_fixture.h"
@@ -161,8 +162,12 @@ TEST_F(CoinsTest, PickingUpAPilePaysForEveryObjectUnderItsParentAndSendsThemToTh
     tide::SceneObject& pile = scene().CreateObject("CoinPile");
     tide::SceneObject& trigger = scene().CreateObject("CoinTrigger", &pile);
     for (int i = 0; i < 5; ++i) scene().CreateObject("Coin" + std::to_string(i), &pile);
+    std::vector<int> paid;
+    const tide::Connection heard = MainManager::Paid.Add([&paid](int m) { paid.push_back(m); });
     coins.PickCoinsUp(trigger);
+    MainManager::Paid.Remove(heard);
     EXPECT_EQ(main.money, 60) << "the trigger counts too";
+    EXPECT_EQ(paid, std::vector<int>{60}) << "announced for the counter's feel, as landing coins are";
     EXPECT_EQ(main.moneyText->text, "60");
     EXPECT_FALSE(coins.pickingCoins);
     const auto* ease = trigger.GetComponent<MoveToTargetEasing>();

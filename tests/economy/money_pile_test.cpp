@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "core/TriggerCall.h"
 #include "economy/AquariumMoney.h"
@@ -58,8 +59,12 @@ TEST_F(MoneyPileTest, BuildsStackWithoutGapsAndAPayOutPaysAtOnceThenFliesTheMode
     EXPECT_EQ(pile.createdMoneyCount, 6);
     EXPECT_FALSE(pile.restored);
 
+    std::vector<int> paid;
+    const tide::Connection heard = MainManager::Paid.Add([&paid](int m) { paid.push_back(m); });
     pile.AddMoneyToUI();
+    MainManager::Paid.Remove(heard);
     EXPECT_EQ(rig.main->money, 6) << "the whole worth at once";
+    EXPECT_EQ(paid, std::vector<int>{6}) << "announced once, with the worth";
     EXPECT_EQ(rig.main->moneyText->text, "6");
     EXPECT_FALSE(rig.walker->movementActive);
     EXPECT_TRUE(sparkle.activeSelf());

@@ -23,7 +23,8 @@ constexpr const char* kScene = R"({
     {"name": "Feel", "components": [
       {"type": "GameFeel", "coinTick": "@/Feel/Coin:SoundPlayer", "drill": "@/Feel/Drill:SoundPlayer",
        "rockBurst": "@/Feel/Burst:SoundPlayer", "purchase": "@/Feel/Buy:SoundPlayer",
-       "tankFish": "@/Feel/Tank:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera"}],
+       "tankFish": "@/Feel/Tank:SoundPlayer", "floatingText": "@template:CoinText", "shakeCamera": "@/Camera",
+       "moneyCounter": "@/Hud/Money:RectTransform"}],
      "children": [
       {"name": "Coin", "components": [{"type": "SoundPlayer", "sound": "tick", "pitchStep": 1}]},
       {"name": "Drill", "components": [{"type": "SoundPlayer", "sound": "tick", "loop": true}]},
@@ -98,6 +99,19 @@ TEST_F(GameFeelTest, CoinsLandingWhileTheFigureShowsAddToItAndAFreshOneStartsAft
         Frames(90);
         EXPECT_EQ(money->transform().childCount(), 0) << c.when;
     }
+}
+
+// A pile pays with no coin landing on the counter: the counter feels it all the same, and the sum
+// joins the figure of coins still showing.
+TEST_F(GameFeelTest, APilesPayOutShowsOnTheMoneyCounterAndJoinsTheFigureShowing) {
+    MoveToUI::Landed(*money, 10);
+    Frames(2);
+    MainManager::Paid(110);
+    Frames(4);
+    EXPECT_GT(money->sceneObject().transform.localScale().x, 1.05f);
+    ASSERT_EQ(money->transform().childCount(), 1);
+    EXPECT_EQ(money->transform().GetChild(0).sceneObject().GetComponent<tide::Label>()->text, "+120");
+    EXPECT_EQ(sounds.Count("tick"), 2);
 }
 
 TEST_F(GameFeelTest, APurchaseRings) {
