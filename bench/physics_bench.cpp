@@ -230,6 +230,7 @@ glm::vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 struct RawObject {
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
+    tide::PlacedShape placed;  // a box or sphere where its pose puts it, for the overlap test
     uint32_t id = 0;
     void (*handler)(Counts&, int kind) = nullptr;  // 0 enter, 1 stay, 2 exit
 };
@@ -357,14 +358,17 @@ public:
             // Normalised as the engine's transform keeps it.
             const glm::quat n = glm::normalize(q);
             o.object.setWorldTransform(btTransform(btQuaternion(n.x, n.y, n.z, n.w), Bt(layout.FishAt(i, 0))));
+            o.placed.Place(o.object.getWorldTransform());
             fish_.push_back(&o);
         }
         for (const Volume& v : layout.volumes) {
             RawObject& o = Add(std::make_unique<btBoxShape>(Bt(v.size * 0.5f)), true, &Count);
             o.object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(v.position)));
+            o.placed.Place(o.object.getWorldTransform());
         }
         RawObject& raft = Add(std::make_unique<btBoxShape>(btVector3(10, 0.5f, 5)), false, &Ignore);
         raft.object.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        raft.placed.Place(raft.object.getWorldTransform());
         feet_ = {0, 0.02f, 0};
         capsule_ = &Add(std::make_unique<btCapsuleShape>(0.5f, 1.0f), false, &Ignore);
         capsule_->object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(feet_ + kCapsuleCentre)));
@@ -429,6 +433,7 @@ public:
             btTransform t = o.getWorldTransform();
             t.setOrigin(Bt(layout.FishAt(i, steps_)));
             o.setWorldTransform(t);
+            fish_[static_cast<std::size_t>(i)]->placed.Place(t);
             world_.updateSingleAabb(&o);
         }
 
@@ -487,28 +492,26 @@ private:
     };
 
     // Pairs of boxes and spheres are decided by the overlap test the engine uses (a trigger needs inside
-    // or not, not contact points, and two exact tests can part at a touching pair); pairs with the
-    // capsule go through Bullet's contact points, as in the engine.
-    static bool OverlapShapeOf(const btCollisionObject& o, tide::OverlapShape& s) {
-        const btCollisionShape* shape = o.getCollisionShape();
+    // or not, not contact points, and two exact tests can part at a touching pair), on shapes placed when
+    // they move, as the engine places its colliders; pairs with the capsule go through Bullet's contact
+    // points, as in the engine.
+    static void Shape(RawObject& o) {
+        const btCollisionShape* shape = o.object.getCollisionShape();
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            s = {tide::OverlapShape::Kind::Box, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()};
-            return true;
-        }
-        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            o.placed.kind = tide::PlacedShape::Kind::Box;
+            o.placed.SetExtent(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+        } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
             const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
-            s = {tide::OverlapShape::Kind::Sphere, btVector3(r, r, r)};
-            return true;
+            o.placed.kind = tide::PlacedShape::Kind::Sphere;
+            o.placed.SetExtent(btVector3(r, r, r));
         }
-        return false;
     }
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        tide::OverlapShape sa, sb;
-        if (!OverlapShapeOf(*a, sa) || !OverlapShapeOf(*b, sb)) return btCollisionDispatcher::defaultNearCallback(pair, d, info);
-        if (tide::ShapesOverlap(sa, a->getWorldTransform(), sb, b->getWorldTransform()))
-            stepping_->Touch(*static_cast<RawObject*>(a->getUserPointer()), *static_cast<RawObject*>(b->getUserPointer()));
+        auto& a = *static_cast<RawObject*>(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        auto& b = *static_cast<RawObject*>(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        if (a.placed.kind == tide::PlacedShape::Kind::Other || b.placed.kind == tide::PlacedShape::Kind::Other)
+            return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        if (tide::ShapesOverlap(a.placed, b.placed)) stepping_->Touch(a, b);
     }
 
     static bool IsTrigger(const RawObject& o) { return o.object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE; }
@@ -522,6 +525,7 @@ private:
         if (trigger) o->object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
         o->id = static_cast<uint32_t>(owned_.size() + 1);
         o->handler = handler;
+        Shape(*o);
         objects_.push_back(o.get());
         owned_.push_back(std::move(o));
         return *owned_.back();
@@ -542,6 +546,8 @@ private:
         const glm::vec3 p(sub_->GetPosition().x, sub_->GetPosition().y, 0);
         catcher_->object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(p)));
         drill_->object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(p + glm::vec3(1.5f, 0, 0))));
+        catcher_->placed.Place(catcher_->object.getWorldTransform());
+        drill_->placed.Place(drill_->object.getWorldTransform());
         world_.updateSingleAabb(&catcher_->object);
         world_.updateSingleAabb(&drill_->object);
     }
