@@ -884,8 +884,10 @@ ECONOMY = {"amountDivider": 10, "coinDelay": 0.2, "coinSpeed": 1.8, "coinDepth":
 
 templates["Coin"] = obj("Coin", [{"type": "MoveToUI", "newScale": [0.16, 0.02, 0.16], "speed": ECONOMY["coinSpeed"],
                                   "targetDepth": ECONOMY["coinDepth"]}],
-                        [part("Face", "Cylinder", "#ffcf33", (0, 0, 0), (1, 1, 1), emission="#5a4200"),
-                         part("Rim", "Cylinder", "#e0a020", (0, 0, 0), (1.08, 0.8, 1.08))],
+                        # A darker rim and a raised middle, so a coin in flight reads as a coin, not a dot.
+                        [part("Face", "Cylinder", "#ffcf33", (0, 0, 0), (1, 1, 1), emission="#3a2a00"),
+                         part("Rim", "Cylinder", "#b5780f", (0, 0, 0), (1.2, 0.8, 1.2)),
+                         part("Mark", "Cylinder", "#f0a818", (0, 0.6, 0), (0.6, 0.3, 0.6), emission="#2a1c00")],
                         scale=(0.4, 0.05, 0.4), rotation=(-45, 0, 0), tag="coin")
 
 
