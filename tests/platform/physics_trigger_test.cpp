@@ -148,6 +148,27 @@ TEST_F(PhysicsTriggerTest, TwoCollidersOnOneObjectAreTwoContacts) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"Zone stay Fish", "Fish stay Zone"}));
 }
 
+// A contact that goes on is found again through the pair's broadphase record while both colliders are
+// alone on their objects; a second collider joining one of them must be tested too, and its leaving
+// hands the pair back.
+TEST_F(PhysicsTriggerTest, AColliderJoiningAnObjectInContactMakesItsOwnContact) {
+    Zone();
+    SceneObject& fish = Fish({0, 0, 0});
+    Steps(2);
+    Take();
+    auto& second = fish.AddComponent<BoxCollider>();
+    second.size = {0.2f, 0.2f, 0.2f};
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone", "Zone stay Fish",
+                                                "Fish stay Zone"}));
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 2u);
+    second.SetEnabled(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish", "Fish exit Zone"}));
+    fish.transform.SetPosition({5, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Fish", "Fish exit Zone"}));
+}
+
 TEST_F(PhysicsTriggerTest, TriggersMeetTriggersAndEveryShapeFollowsItsTransform) {
     SceneObject& zone = Zone();
     // A trigger capsule lying along x, on a child of a scaled and turned parent.

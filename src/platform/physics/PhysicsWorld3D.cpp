@@ -97,7 +97,12 @@ struct PhysicsWorld3D::Body {
     Collider* single = nullptr;
     uint32_t inserts = 0;  // since its tree was last rebuilt
 
-    void Leaves() { single = tree.m_root && tree.m_root->isleaf() ? static_cast<Collider*>(tree.m_root->data) : nullptr; }
+    void Leaves() {
+        Collider* now = tree.m_root && tree.m_root->isleaf() ? static_cast<Collider*>(tree.m_root->data) : nullptr;
+        if (single && single != now) single->placed_.lone = false;
+        if (now) now->placed_.lone = true;
+        single = now;
+    }
 };
 
 // An object's broadphase entry says in its group whether the object heard trigger handlers when it
@@ -127,10 +132,10 @@ struct PhysicsWorld3D::BodyFilter : btOverlapFilterCallback {
 // The colliders of two paired objects whose bounds overlap (the first from the first object's tree).
 struct PhysicsWorld3D::PairTest : btDbvt::ICollide {
     PhysicsWorld3D* world;
-    uint8_t hears = 0;  // as for Touch
     explicit PairTest(PhysicsWorld3D* w) : world(w) {}
     void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
-        world->TestPair(*static_cast<Collider*>(na->data), *static_cast<Collider*>(nb->data), hears, nullptr);
+        world->TestPair(*static_cast<Collider*>(na->data), *static_cast<Collider*>(nb->data), nullptr,
+                        PairTable::kNone);
     }
 };
 
@@ -159,17 +164,17 @@ btDbvtVolume BoundsOf(const btCollisionObject& o) {
 
 // Solids pair only with triggers; two boxes or spheres are tested by Overlap.h (a trigger needs "inside
 // or not", not contact points); the rest go through Bullet's contact algorithms.
-void PhysicsWorld3D::TestPair(Collider& a, Collider& b, uint8_t hears, void** slotHint) {
+void PhysicsWorld3D::TestPair(Collider& a, Collider& b, void** slotHint, uint32_t slot) {
     const PlacedShape& sa = a.placed_;
     const PlacedShape& sb = b.placed_;
     if (!sa.trigger && !sb.trigger) return;
     if (sa.kind != PlacedShape::Kind::Other && sb.kind != PlacedShape::Kind::Other) {
-        if (ShapesOverlap(sa, sb)) Touch(a, b, hears, slotHint);
+        if (ShapesOverlap(sa, sb)) Touch(a, b, slotHint, slot);
         return;
     }
     TouchingCallback cb;
     world_->contactPairTest(a.bullet_.get(), b.bullet_.get(), cb);
-    if (cb.touching) Touch(a, b, hears, slotHint);
+    if (cb.touching) Touch(a, b, slotHint, slot);
 }
 
 PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physics3D), engine_(engine) {
@@ -273,6 +278,7 @@ void PhysicsWorld3D::Add(Collider& c) {
     m.listed = -1;
     m.fresh = true;
     m.hears = c.sceneObject().hearsTriggers();
+    c.placed_.hears = m.hears;
     colliders_.push_back(m);
     List(colliders_.size() - 1);
 }
@@ -426,6 +432,7 @@ void PhysicsWorld3D::SyncAll(bool step) {
         const bool hears = c->sceneObject().hearsTriggers();
         if (hears && !m.hears) filterChanged = true;  // pairs left out while nobody heard them
         m.hears = hears;
+        c->placed_.hears = hears;
         if (!m.inBullet) {
             AddToBullet(*c);
             m.inBullet = true;
@@ -457,18 +464,21 @@ void PhysicsWorld3D::PhysicsStep(float) {
     hearingAtStep_ = SceneObject::hearingChanges();
     for (int i = 0; i < pairs.size(); ++i) {
         btBroadphasePair& pair = pairs[i];
+        // Bullet's record of a pair, kept from step to step, remembers their contact: a contact that
+        // goes on is tested without reading the objects' entries.
+        Collider *ca, *cb;
+        if (const uint32_t slot = RememberedPair(pair.m_internalInfo1, ca, cb); slot != PairTable::kNone) {
+            if (ca->placed_.hears || cb->placed_.hears) TestPair(*ca, *cb, &pair.m_internalInfo1, slot);
+            continue;
+        }
         Body* a = static_cast<Body*>(pair.m_pProxy0->m_clientObject);
         Body* b = static_cast<Body*>(pair.m_pProxy1->m_clientObject);
         if (!a->hearsNow && !b->hearsNow) continue;  // stopped hearing
-        const auto hears = static_cast<uint8_t>((a->hearsNow ? 1 : 0) | (b->hearsNow ? 2 : 0));
-        // Two lone colliders go straight to the exact test: their bounds are the entries Bullet paired,
-        // and Bullet's record of the pair, kept from step to step, remembers their contact's slot.
-        if (a->single && b->single) {
-            TestPair(*a->single, *b->single, hears, &pair.m_internalInfo1);
-        } else {
-            test.hears = hears;
+        // Two lone colliders go straight to the exact test: their bounds are the entries Bullet paired.
+        if (a->single && b->single)
+            TestPair(*a->single, *b->single, &pair.m_internalInfo1, PairTable::kNone);
+        else
             a->tree.collideTTpersistentStack(a->tree.m_root, b->tree.m_root, test);
-        }
     }
     for (uint32_t slot = 0; slot < contacts_.size(); ++slot) {
         const Contact& k = contacts_[slot];
@@ -478,32 +488,68 @@ void PhysicsWorld3D::PhysicsStep(float) {
     Dispatch();
 }
 
-// The slot a pair record remembers, when it still holds this pair's contact.
-uint32_t PhysicsWorld3D::Remembered(void* const* slotHint, const Collider& a, const Collider& b) const {
-    if (!slotHint || !*slotHint) return PairTable::kNone;
-    const auto slot = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*slotHint) - 1);
+// A record's hint: the slot plus one (0: none), whether the contact names the record's first collider
+// first, and the low bits of the contact's serial, which tell a slot given to another contact since.
+constexpr int kSlotBits = 24;
+constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
+constexpr uint64_t kSwapped = uint64_t{1} << kSlotBits;
+constexpr int kSerialShift = kSlotBits + 1;
+
+void* PhysicsWorld3D::Hint(uint32_t slot, bool aFirst, uint64_t serial) {
+    if (slot + uint64_t{1} > kSlotMask) return nullptr;  // past what a hint holds: found by the table
+    const uint64_t h = (slot + uint64_t{1}) | (aFirst ? 0 : kSwapped) | (serial << kSerialShift);
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(h));
+}
+
+uint32_t PhysicsWorld3D::Hinted(void* slotHint) const {
+    const auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(slotHint));
+    if ((h & kSlotMask) == 0) return PairTable::kNone;
+    const auto slot = static_cast<uint32_t>((h & kSlotMask) - 1);
     if (slot >= contacts_.size()) return PairTable::kNone;
+    const uint64_t serial = contacts_[slot].serial;
+    return serial != 0 && (serial << kSerialShift) >> kSerialShift == h >> kSerialShift ? slot : PairTable::kNone;
+}
+
+uint32_t PhysicsWorld3D::Remembered(void* slotHint, const Collider& a, const Collider& b) const {
+    const uint32_t slot = Hinted(slotHint);
+    if (slot == PairTable::kNone) return slot;
     const Contact& k = contacts_[slot];
     // Live colliders are never two at one address, and a pair has one contact at most.
     const bool same = (k.a == &a && k.b == &b) || (k.a == &b && k.b == &a);
-    return k.serial != 0 && same ? slot : PairTable::kNone;
+    return same ? slot : PairTable::kNone;
 }
 
-void PhysicsWorld3D::Touch(Collider& a, Collider& b, uint8_t hears, void** slotHint) {
-    uint32_t slot = Remembered(slotHint, a, b);
+uint32_t PhysicsWorld3D::RememberedPair(void* slotHint, Collider*& a, Collider*& b) const {
+    const uint32_t slot = Hinted(slotHint);
+    if (slot == PairTable::kNone) return slot;
+    const Contact& k = contacts_[slot];
+    // The contact is the one this record's pair made. Its colliders, alone on their objects now, are still
+    // what the record pairs: an object's entry is made anew whenever its colliders all leave.
+    const bool swapped = (reinterpret_cast<uintptr_t>(slotHint) & kSwapped) != 0;
+    a = swapped ? k.b : k.a;
+    b = swapped ? k.a : k.b;
+    return a->placed_.lone && b->placed_.lone ? slot : PairTable::kNone;
+}
+
+uint8_t PhysicsWorld3D::Hearing(const Contact& k) {
+    return static_cast<uint8_t>((k.a->placed_.hears ? 1 : 0) | (k.b->placed_.hears ? 2 : 0));
+}
+
+void PhysicsWorld3D::Touch(Collider& a, Collider& b, void** slotHint, uint32_t slot) {
+    if (slot == PairTable::kNone && slotHint) slot = Remembered(*slotHint, a, b);
     uint64_t key = 0;
     if (slot == PairTable::kNone) {
         key = PairTable::Key(a.id_, b.id_);
         slot = table_.Find(key);
-        if (slot != PairTable::kNone && slotHint) *slotHint = reinterpret_cast<void*>(uintptr_t{slot} + 1);
+        if (slot != PairTable::kNone && slotHint) *slotHint = Hint(slot, contacts_[slot].a == &a, contacts_[slot].serial);
     }
+
     // The contact names the collider with the lower id first.
     if (slot != PairTable::kNone) {
         Contact& k = contacts_[slot];
         if (k.lastStep == step_) return;  // one pair, several manifolds
         k.lastStep = step_;
-        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Ordered(hears, k.a == &a), k.a, k.b, slot,
-                           k.serial});
+        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Hearing(k), slot, k.a, k.b, k.serial});
         return;
     }
     if (!freeSlots_.empty()) {
@@ -528,13 +574,13 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b, uint8_t hears, void** slotH
     Link(a, slot);
     Link(b, slot);
     table_.Insert(key, slot);
-    if (slotHint) *slotHint = reinterpret_cast<void*>(uintptr_t{slot} + 1);
-    events_.push_back({EventKind::Enter, Ordered(hears, k.a == &a), k.a, k.b, slot, k.serial});
+    if (slotHint) *slotHint = Hint(slot, k.a == &a, k.serial);
+    events_.push_back({EventKind::Enter, Hearing(k), slot, k.a, k.b, k.serial});
 }
 
 void PhysicsWorld3D::EndContact(uint32_t slot, bool sendExit) {
     Contact& k = contacts_[slot];
-    if (sendExit && k.entered) events_.push_back({EventKind::Exit, kBothMayHear, k.a, k.b, slot, k.serial});
+    if (sendExit && k.entered) events_.push_back({EventKind::Exit, kBothMayHear, slot, k.a, k.b, k.serial});
     table_.Erase(k.key);
     Unlink(*k.a, slot);
     Unlink(*k.b, slot);

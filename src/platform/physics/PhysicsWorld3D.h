@@ -103,11 +103,12 @@ public:
     void Place(Collider& c, const glm::vec3& origin);
 
 private:
-    struct Contact {
+    // A cache line each: a step reads every contact that goes on, and a slot across two lines costs two.
+    struct alignas(64) Contact {
         Collider* a = nullptr;
         Collider* b = nullptr;
         uint64_t key = 0;
-        uint32_t serial = 0;  // 0: a free slot
+        uint64_t serial = 0;  // 0: a free slot; never reused
         uint64_t lastStep = 0;
         bool entered = false;
         // Each collider's contacts are linked through their slots ([0] a's list, [1] b's), so that
@@ -119,10 +120,10 @@ private:
     struct Event {
         EventKind kind;
         uint8_t hears;  // bit 0: a's object heard triggers when the step found the pair, bit 1: b's
+        uint32_t slot;
         Collider* a;
         Collider* b;
-        uint32_t slot;
-        uint32_t serial;
+        uint64_t serial;
     };
     static constexpr uint8_t kBothMayHear = 3;
     // The colliders of one scene object: a tree of their bounds, and one entry for the object in the
@@ -142,14 +143,17 @@ private:
     void Unlist(Collider& c);
     // Ends every contact of `c`, with exit handlers or without.
     void EndContactsOf(Collider& c, bool sendExits);
-    // `a` and `b` overlap at this step. `hears`: bit 0 when a's object heard triggers at the step, bit 1
-    // b's. `slotHint`, when given, is where the pair's broadphase record keeps their contact's slot.
-    void Touch(Collider& a, Collider& b, uint8_t hears, void** slotHint);
-    uint32_t Remembered(void* const* slotHint, const Collider& a, const Collider& b) const;
-    // `hears` of a pair (a, b) for the contact, which names (a, b) when `aFirst`, else (b, a).
-    static uint8_t Ordered(uint8_t hears, bool aFirst) {
-        return aFirst ? hears : static_cast<uint8_t>(((hears & 1) << 1) | ((hears >> 1) & 1));
-    }
+    // `a` and `b` overlap at this step. `slotHint`, when given, is where the pair's broadphase record keeps
+    // their contact: its slot, which side is `a`, and the low bits of its serial. `slot`: their contact's,
+    // when the caller knows it, else kNone.
+    void Touch(Collider& a, Collider& b, void** slotHint, uint32_t slot);
+    // The slot a hint names while it still holds the contact the hint was made for, else kNone.
+    uint32_t Hinted(void* slotHint) const;
+    // The hinted slot when it holds the contact of `a` and `b`.
+    uint32_t Remembered(void* slotHint, const Collider& a, const Collider& b) const;
+    static void* Hint(uint32_t slot, bool aFirst, uint64_t serial);
+    // Who heard at the step's last pass: bit 0 the contact's a, bit 1 its b.
+    static uint8_t Hearing(const Contact& k);
     void EndContact(uint32_t slot, bool sendExit);
     void Link(Collider& c, uint32_t slot);
     void Unlink(Collider& c, uint32_t slot);
@@ -173,7 +177,12 @@ private:
     template <class Result>
     bool RayTest(Result& cb, const glm::vec3& origin, const Collider* self, bool triggers);
     static bool Hittable(const Collider& c, const Collider* self, bool triggers);
-    void TestPair(Collider& a, Collider& b, uint8_t hears, void** slotHint);
+    // `a` and `b` as their objects' entries were paired (a from the first); `slotHint` and `slot` as for
+    // Touch.
+    void TestPair(Collider& a, Collider& b, void** slotHint, uint32_t slot);
+    // The slot and colliders of a pair record's contact, when both are alone on their objects: the record
+    // is then theirs, and the step tests them without reading either object's entry. Else kNone.
+    uint32_t RememberedPair(void* slotHint, Collider*& a, Collider*& b) const;
 
     Engine& engine_;
     std::unique_ptr<btCollisionConfiguration> configuration_;
@@ -207,7 +216,7 @@ private:
     std::vector<Contact> contacts_;
     std::vector<uint32_t> freeSlots_;
     PairTable table_;
-    uint32_t nextSerial_ = 0;
+    uint64_t nextSerial_ = 0;
     uint64_t step_ = 0;
 
     std::vector<Event> events_;

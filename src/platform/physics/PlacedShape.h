@@ -18,6 +18,8 @@ struct PlacedShape {
     float extent[3] = {};  // a box's half extents; a sphere's radius in [0]
     Kind kind = Kind::Other;
     bool trigger = false;
+    bool hears = false;  // its object heard trigger handlers at the world's last pass over it
+    bool lone = false;   // the only collider of its object in the world
 
     void Place(const btTransform& pose);
     void SetExtent(const btVector3& halfExtents);
