@@ -283,7 +283,7 @@ void PhysicsWorld3D::Add(Collider& c) {
     List(colliders_.size() - 1);
 }
 
-inline void PhysicsWorld3D::List(std::size_t member) {
+[[gnu::always_inline]] inline void PhysicsWorld3D::List(std::size_t member) {
     Member& m = colliders_[member];
     if (m.listed >= 0) return;
     m.listed = static_cast<int32_t>(listed_.size());
