@@ -204,6 +204,8 @@ TEST_F(PooledCopyTest, ReusedCopyRunsTheHandlersOfANewOne) {
     EXPECT_EQ(scene().pooledCount(), 3u);
     const std::vector<std::string> reused = life();
     EXPECT_EQ(reused, fresh);
+    EXPECT_EQ(life(), fresh) << "a copy spoilt in its second life";
+    EXPECT_EQ(Look(InstantiatePooled(*bubble)).dump(1), Look(Instantiate(*bubble)).dump(1));
     const std::vector<std::string> start = {"Bubble:Awake", "Bubble:OnEnable", "Inner:PlTag:Awake", "Bubble:Start",
                                             "Bubble:Update"};
     ASSERT_GE(fresh.size(), start.size());
@@ -305,21 +307,28 @@ TEST_F(PooledCopyTest, CopyThatNoLongerFitsItsTemplateIsFreed) {
         {"a template component destroyed", [](SceneObject& c, Template&) { Destroy(*c.GetComponent<PlBody>()); }},
         {"the template given a component", [](SceneObject&, Template& t) { t.root().AddComponent<PlTag>(); }},
     };
+    // A copy fresh from its template, and one that came back from the pool before it was changed.
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        SetUp();
-        SceneObject& copy = InstantiatePooled(*bubble);
-        Frames(1);
-        k.change(copy, *bubble);
-        Frames(1);
-        Destroy(copy);
-        Frames(1);
-        SceneObject& next = InstantiatePooled(*bubble);
-        EXPECT_EQ(Look(next).dump(1), Look(Instantiate(*bubble)).dump(1));
-        EXPECT_EQ(scene().pooledCount(), 0u);
-        Destroy(next);
-        Frames(1);
-        scene().Clear(false);
+        for (const bool revived : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (revived ? ", revived" : ""));
+            SetUp();
+            if (revived) {
+                Destroy(InstantiatePooled(*bubble));
+                Frames(1);
+            }
+            SceneObject& copy = InstantiatePooled(*bubble);
+            Frames(1);
+            k.change(copy, *bubble);
+            Frames(1);
+            Destroy(copy);
+            Frames(1);
+            SceneObject& next = InstantiatePooled(*bubble);
+            EXPECT_EQ(Look(next).dump(1), Look(Instantiate(*bubble)).dump(1));
+            EXPECT_EQ(scene().pooledCount(), 0u);
+            Destroy(next);
+            Frames(1);
+            scene().Clear(false);
+        }
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Lines(LogLevel::Error).front();
 }

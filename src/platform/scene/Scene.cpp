@@ -286,6 +286,7 @@ void Scene::DestroyComponentNow(Component& c) {
     // The physics world looks again at an object that stops hearing triggers.
     if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) c.object_->HearingChanged();
     list.erase(it);
+    c.object_->reshaped_ = true;
     NoteStructure();
 }
 
@@ -401,11 +402,30 @@ void Scene::KeepForReuse(SceneObject& root) {
     const Template* t = LiveTemplate(root.pool_ - 1);
     if (!t) return;
     const SceneObject& proto = t->root();
-    if (!Fits(proto, root)) return;
-    Keep(proto, root);
+    const uint64_t version = proto.scene().structureVersion();
+    // A revived copy that nothing reshaped, of a template that did not change, is as it was revived.
+    if (root.keptAt_ == version && Unchanged(root)) {
+        KeepUnchanged(root);
+    } else {
+        if (!Fits(proto, root)) return;
+        Keep(proto, root);
+    }
     root.poolState_ = 1;
-    root.keptAt_ = proto.scene().structureVersion();
+    root.keptAt_ = version;
     pools_[root.pool_ - 1].spare.push_back(&root);
+}
+
+bool Scene::Unchanged(const SceneObject& o) {
+    if (o.reshaped_) return false;
+    for (const Transform* t : o.transform.children_)
+        if (!Unchanged(t->sceneObject())) return false;
+    return true;
+}
+
+void Scene::KeepUnchanged(SceneObject& o) {
+    o.poolState_ = 2;
+    ++pooledObjects_;
+    for (Transform* t : o.transform.children_) KeepUnchanged(t->sceneObject());
 }
 
 // Marks the template's part of a fitting copy as kept and lets go of the rest.
@@ -442,11 +462,14 @@ SceneObject& Scene::MakePooled(const Template& tmpl, Transform* parent, TreeCopy
             continue;
         }
         NoteStructure();
+        o.keptAt_ = proto.scene().structureVersion();  // it fits now
         o.transform.parent_ = parent;
-        if (parent)
+        if (parent) {
             parent->children_.push_back(&o.transform);
-        else
+            parent->sceneObject().reshaped_ = true;
+        } else {
             roots_.push_back(&o.transform);
+        }
         Revive(proto, o, !parent || parent->sceneObject().activeInHierarchy_, copy);
         return o;
     }
@@ -466,6 +489,7 @@ SceneObject& Scene::MakePooled(const Template& tmpl, Transform* parent, TreeCopy
 // children; creation handlers wait for the caller's batch.
 void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, TreeCopy& copy) {
     o.Revive();
+    o.reshaped_ = false;
     o.poolState_ = 0;
     --pooledObjects_;
     o.destroyQueued_ = false;

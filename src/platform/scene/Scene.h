@@ -175,6 +175,8 @@ private:
     bool Fits(const SceneObject& proto, const SceneObject& copy) const;
     void KeepForReuse(SceneObject& root);
     void Keep(const SceneObject& proto, SceneObject& o);
+    static bool Unchanged(const SceneObject& o);
+    void KeepUnchanged(SceneObject& o);
     void Revive(const SceneObject& proto, SceneObject& o, bool parentActive, TreeCopy& copy);
     static void Renew(Component& c);
     void Unlink(std::vector<SceneObject*>& tree);

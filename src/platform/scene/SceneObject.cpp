@@ -51,6 +51,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     scene_->NoteStructure();
     Component& ref = *c;
     components_.push_back(std::move(c));
+    reshaped_ = true;
     // ... and at one that starts hearing them.
     if (type.triggerHandlers != 0 && triggerListeners_++ == 0) HearingChanged();
     scene_->ComponentAdded(ref);

@@ -179,7 +179,12 @@ private:
     const SceneObject* prototype_ = nullptr;
     uint32_t pool_ = 0;
     uint8_t poolState_ = 0;
-    uint64_t keptAt_ = 0;  // the template store's structureVersion when the copy went into its pool
+    // The template store's structureVersion when the copy was last known to fit its template (kept, or
+    // revived from its pool).
+    uint64_t keptAt_ = 0;
+    // Its components or children changed since it was revived from a pool (or it never was): only a
+    // copy none of whose objects changed shape can skip the check that it still fits its template.
+    bool reshaped_ = true;
     static uint64_t NextSequence();
 };
 

@@ -49,10 +49,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
     DetachFromParent();
     parent_ = parent;
-    if (parent)
+    if (parent) {
         parent->children_.push_back(this);
-    else
+        parent->owner_->reshaped_ = true;
+    } else {
         owner_->scene().AddRoot(*this);
+    }
 
     if (keepWorld) {
         if (parent) {
@@ -91,6 +93,7 @@ void Transform::DetachFromParent() {
     if (parent_) {
         auto& v = parent_->children_;
         v.erase(std::find(v.begin(), v.end(), this));
+        parent_->owner_->reshaped_ = true;
         parent_ = nullptr;
         onParent_ = false;
     } else {
@@ -122,6 +125,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     owner_->scene().NoteStructure();
+    if (parent_) parent_->owner_->reshaped_ = true;
     auto& v = parent_ ? parent_->children_ : owner_->scene().rootsMutable();
     auto it = std::find(v.begin(), v.end(), this);
     v.erase(it);
