@@ -1795,6 +1795,11 @@ def dress_gear():
 dress_gear()
 
 
+# The guide's hand (scripts/hand_sprite.py draws it) and where its fingertip is, as a pivot (y up).
+assets["hand"] = {"type": "Sprite", "file": "../assets/ui/hand.png"}
+HAND_TIP = (0.34, 0.94)
+
+
 def first_time_guide():
     # Above the game, below the panels: the hand that shows the drag, and the line that says it.
     hud_children = scene_object("/Hud")["children"]
@@ -1807,10 +1812,14 @@ def first_time_guide():
             obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
                          {"type": "Label", "text": "", "fontSize": 58, "bold": True, "color": "#ffffff"}]),
         ], active=False),
-        obj("Hand", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -120], [120, 120]),
-                     {"type": "Image", "sprite": "circle", "color": [1, 1, 1, 0.9], "raycastTarget": False}], [
-            obj("Ring", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [190, 190]),
-                         {"type": "Image", "sprite": "ring", "color": [1, 1, 1, 0.6], "raycastTarget": False}]),
+        # A pointing glove, its fingertip on the touch point over a soft ripple: it must not read as
+        # the joystick, which is a ring and a knob.
+        obj("Hand", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -120], [110, 110]),
+                     {"type": "Image", "sprite": "circle", "color": [1, 1, 1, 0.35], "raycastTarget": False}], [
+            obj("Ring", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [170, 170]),
+                         {"type": "Image", "sprite": "ring", "color": [1, 1, 1, 0.45], "raycastTarget": False}]),
+            obj("Glove", [rect([0.5, 0.5], [0.5, 0.5], list(HAND_TIP), [0, 0], [250, 250]),
+                          {"type": "Image", "sprite": "hand", "raycastTarget": False}]),
         ], active=False),
     ]))
     rim(find(scene_object("/Hud"), "Guide/Hint"))   # a badge of the HUD's own: it reads over sand and rock

@@ -57,7 +57,11 @@ void FirstTimeGuide::Update() {
 // the raft, once the character has walked a little (FollowWalk); under water, steering for a moment.
 // The hint about fish has then been done, whether or not a fish is touched yet.
 void FirstTimeGuide::Joystick(glm::vec2 direction, bool firstTouch) {
-    touching_ = direction != glm::vec2(0.0f);
+    const bool touching = direction != glm::vec2(0.0f);
+    if (touching != touching_) {
+        touching_ = touching;
+        ShowHand();
+    }
     if (glm::length(direction) <= 0.3f) return;
     if (step == Fish && underwater_ && !firstTouch) {
         steered_ += tide::Time::deltaTime();
@@ -99,7 +103,7 @@ void FirstTimeGuide::Reach(int next) {
 void FirstTimeGuide::Show() {
     const bool onRaftStep = !underwater_ && (step == Walk || step == Sea);
     const bool fishStep = underwater_ && step == Fish;
-    hand->SetActive(onRaftStep);
+    ShowHand();
     hintBox->SetActive(onRaftStep || fishStep);
     slide_.Kill();
     if (step == Walk && onRaftStep) {
@@ -111,6 +115,11 @@ void FirstTimeGuide::Show() {
     } else if (fishStep) {
         hint->text = DragWords() + " to touch fish";
     }
+}
+
+// Put away while a finger is down: the player is at it, and the hand would sit on the joystick.
+void FirstTimeGuide::ShowHand() {
+    hand->SetActive(!underwater_ && (step == Walk || step == Sea) && !touching_);
 }
 
 // The hand presses, slides from `from` to `to`, lifts, and starts again, while its step is shown.

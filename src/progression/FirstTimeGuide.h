@@ -1,11 +1,12 @@
 #pragma once
 // The first-time guide. On a new game a hand shows the drag (press and slide) over the raft until the
-// character has walked a few steps (a press alone nudges it by a hair: that is no walk), then slides toward the sea until the dive; underwater a hint says how to catch
-// fish until the player first steers or catches one. Back on the raft each station's marker shows as
-// its stage of the raft's growth comes due (stationMarkers[i] at stage i + 1: the sale first). A step
-// once done never shows again: the step reached is kept in the stored settings ("guide.step": 0 walk,
-// 1 sea, 2 fish, 3 done). A game already past its first stage starts done. Hints name the input in
-// use: a finger on a touch screen, the mouse on a desktop.
+// character has walked a few steps (a press alone nudges it by a hair: that is no walk), then slides
+// toward the sea until the dive; the hand is put away while a finger is down. Underwater a hint says
+// how to catch fish until the player first steers or catches one. Back on the raft each station's
+// marker shows as its stage of the raft's growth comes due (stationMarkers[i] at stage i + 1: the sale
+// first). A step once done never shows again: the step reached is kept in the stored settings
+// ("guide.step": 0 walk, 1 sea, 2 fish, 3 done). A game already past its first stage starts done.
+// Hints name the input in use: a finger on a touch screen, the mouse on a desktop.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -60,6 +61,7 @@ private:
     void Caught();
     void Reach(int next);
     void Show();
+    void ShowHand();
     void Slide(glm::vec2 from, glm::vec2 to);
 
     static constexpr float kSteerSeconds = 0.5f;  // of steering under water that ends the fish step
