@@ -596,34 +596,31 @@ void PhysicsWorld3D::Dispatch() {
     if (dispatching_) return;  // the loop below is running: it gets to what was just added
     dispatching_ = true;
     for (std::size_t i = 0; i < events_.size(); ++i) {
-        const Event e = events_[i];
-        Deliver(e);
+        const Event e = events_[i];  // a copy: handlers may add events, which moves the list
+        if (!e.a || !e.b) continue;  // one of them was freed
+        switch (e.kind) {
+            case EventKind::Enter: {
+                Contact& k = contacts_[e.slot];
+                if (k.serial != e.serial) continue;  // ended before its turn came
+                k.entered = true;
+                Send<EventKind::Enter>(*e.a, *e.b, e.hears);
+                break;
+            }
+            case EventKind::Stay:
+                if (contacts_[e.slot].serial != e.serial) continue;
+                Send<EventKind::Stay>(*e.a, *e.b, e.hears);
+                break;
+            case EventKind::Exit:
+                Send<EventKind::Exit>(*e.a, *e.b, e.hears);
+                break;
+        }
     }
     events_.clear();
     dispatching_ = false;
 }
 
-void PhysicsWorld3D::Deliver(const Event& e) {
-    if (!e.a || !e.b) return;  // one of them was freed
-    switch (e.kind) {
-        case EventKind::Enter: {
-            Contact& k = contacts_[e.slot];
-            if (k.serial != e.serial) return;  // ended before its turn came
-            k.entered = true;
-            Send(*e.a, *e.b, EventKind::Enter, e.hears);
-            return;
-        }
-        case EventKind::Stay:
-            if (contacts_[e.slot].serial != e.serial) return;
-            Send(*e.a, *e.b, EventKind::Stay, e.hears);
-            return;
-        case EventKind::Exit:
-            Send(*e.a, *e.b, EventKind::Exit, e.hears);
-            return;
-    }
-}
-
-void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind, uint8_t hears) {
+template <PhysicsWorld3D::EventKind kind>
+void PhysicsWorld3D::Send(Collider& a, Collider& b, uint8_t hears) {
     // A side whose object did not hear at the step is passed over without reading it (the fish in a
     // shoal), unless some object's hearing changed since, the first side's handlers included.
     const auto mayHear = [&](uint8_t side) {
@@ -632,36 +629,32 @@ void PhysicsWorld3D::Send(Collider& a, Collider& b, EventKind kind, uint8_t hear
     sending_[0] = &a;
     sending_[1] = &b;
     sendingGone_ = false;
-    if (!mayHear(1) || SendTo(a, b, kind)) {
-        if (mayHear(2)) SendTo(b, a, kind);
+    if (!mayHear(1) || SendTo<kind>(a, b)) {
+        if (mayHear(2)) SendTo<kind>(b, a);
     }
     sending_[0] = sending_[1] = nullptr;
 }
 
-bool PhysicsWorld3D::SendTo(Collider& self, Collider& other, EventKind kind) {
+template <PhysicsWorld3D::EventKind kind>
+bool PhysicsWorld3D::SendTo(Collider& self, Collider& other) {
     SceneObject& o = self.sceneObject();
     // Without a listener there is nothing to find, however many components the object holds.
     if (!o.IsAlive() || !o.activeInHierarchy() || !o.hearsTriggers()) return true;
+    constexpr uint8_t handler = kind == EventKind::Enter  ? TypeInfo::TriggerEnter
+                                : kind == EventKind::Stay ? TypeInfo::TriggerStay
+                                                          : TypeInfo::TriggerExit;
     // Components are only appended during play (removal waits for the end of the frame), so an index
     // walk stays valid while handlers add some.
-    const uint8_t handler = kind == EventKind::Enter  ? TypeInfo::TriggerEnter
-                            : kind == EventKind::Stay ? TypeInfo::TriggerStay
-                                                      : TypeInfo::TriggerExit;
     const auto& list = o.components();
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i].get();
         if (!(c->type().triggerHandlers & handler) || !c->IsAlive() || !c->isLive()) continue;
-        switch (kind) {
-            case EventKind::Enter:
-                Guard(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
-                break;
-            case EventKind::Stay:
-                Guard(*c, "OnTriggerStay", [&] { c->OnTriggerStay(other); });
-                break;
-            case EventKind::Exit:
-                Guard(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
-                break;
-        }
+        if constexpr (kind == EventKind::Enter)
+            Guard(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
+        else if constexpr (kind == EventKind::Stay)
+            Guard(*c, "OnTriggerStay", [&] { c->OnTriggerStay(other); });
+        else
+            Guard(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
         if (sendingGone_) return false;
     }
     return true;

@@ -158,9 +158,11 @@ private:
     void Link(Collider& c, uint32_t slot);
     void Unlink(Collider& c, uint32_t slot);
     void Dispatch();
-    void Deliver(const Event& e);
-    void Send(Collider& a, Collider& b, EventKind kind, uint8_t hears);
-    bool SendTo(Collider& self, Collider& other, EventKind kind);
+    template <EventKind kind>
+    void Send(Collider& a, Collider& b, uint8_t hears);
+    // False when a collider of the pair was freed by a handler: nothing more goes to either side.
+    template <EventKind kind>
+    bool SendTo(Collider& self, Collider& other);
     void AddToBullet(Collider& c);
     void RemoveFromBullet(Collider& c);
     bool InBullet(const Collider& c) const;
