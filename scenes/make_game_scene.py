@@ -1795,6 +1795,15 @@ def dress_gear():
 dress_gear()
 
 
+def pop_panels():
+    # The panels pop open rather than appear.
+    for path in ("UpgradePanel", "Settings/Card"):
+        find(hud, path)["components"].append({"type": "PopIn"})
+
+
+pop_panels()
+
+
 # The guide's hand (scripts/hand_sprite.py draws it) and where its fingertip is, as a pivot (y up).
 assets["hand"] = {"type": "Sprite", "file": "../assets/ui/hand.png"}
 HAND_TIP = (0.34, 0.94)
