@@ -153,7 +153,7 @@ struct TouchingCallback : btCollisionWorld::ContactResultCallback {
 
 // The bounds Bullet gives the collider in its own broadphase, margin included, so that pairs are found
 // as they were there.
-btDbvtVolume BoundsOf(const btCollisionObject& o) {
+[[gnu::always_inline]] inline btDbvtVolume BoundsOf(const btCollisionObject& o) {
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
@@ -227,7 +227,7 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
     bodies_.erase(it);
 }
 
-void PhysicsWorld3D::UpdateBounds(Collider& c) {
+[[gnu::always_inline]] inline void PhysicsWorld3D::UpdateBounds(Collider& c) {
     Body* in = colliders_[static_cast<std::size_t>(c.worldIndex_)].body;
     if (!in || !c.leaf_) return;
     Body& body = *in;
@@ -243,7 +243,7 @@ void PhysicsWorld3D::UpdateBounds(Collider& c) {
 
 // The object's entry covers all its colliders; one made while nobody heard it is made again when it
 // starts hearing, since its pairs were never kept.
-void PhysicsWorld3D::PlaceBody(Body& body) {
+[[gnu::always_inline]] inline void PhysicsWorld3D::PlaceBody(Body& body) {
     const btDbvtVolume& all = body.tree.m_root->volume;
     const bool hears = body.object->hearsTriggers();
     if (body.proxy && hears != body.hears) {
