@@ -1,7 +1,7 @@
 // The whole game scene, headless and underwater, with the depth layers stocked to a total of 300,
 // 1,000, 3,000 and 10,000 fish. Prints the frame's median CPU time and the cost per fish at each size
 // (the frame with the layers stocked, less the same scene's frame with no fish, over the count), the
-// fastest of three rounds, and the trigger contacts going on per fish. The hold is full before the fish
+// fastest of seven rounds, and the trigger contacts going on per fish. The hold is full before the fish
 // come, so the catcher takes none out of the world at any size: every size is the same player among N
 // fish, and the contacts a fish are alike.
 //
@@ -201,10 +201,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Every size three times, the sizes in turn, keeping each size's fastest median: on a shared
-    // machine a neighbour's burst then spoils one round, not the figure.
+    // Every size seven times, the sizes in turn, keeping each size's fastest median: on a shared
+    // machine a neighbour's burst then spoils one round, not the figure. At 300 fish the figure is two
+    // microseconds over the empty frame, and three rounds left it to chance (from 0.6x to 1.9x).
     constexpr int kSizes[] = {0, 300, 1000, 3000, 10000};
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 7;
     Size best[std::size(kSizes)];
     for (int round = 0; round < kRounds; ++round)
         for (std::size_t i = 0; i < std::size(kSizes); ++i) {
