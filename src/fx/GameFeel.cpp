@@ -97,8 +97,8 @@ void GameFeel::PlayTally() {
         label->fontSize = tallyFont_ * std::min(1 + growStep * static_cast<float>(tallyGains_), std::max(growMost, 1.0f));
         label->color.a = 1;
     }
+    // The pop swells from whatever size a pop cut short left, so gains in quick succession do not jitter.
     rect->anchoredPosition = floatStart_;
-    text.transform.SetLocalScale(tallyScale_);
     const float pop = 0.06f, settle = 0.14f;
     tide::Sequence s = tide::Tweens().NewSequence();
     s.Append(tide::Tweens().Scale(text, tallyScale_ * punchScale, pop).SetEase(tide::Ease::OutQuad));
