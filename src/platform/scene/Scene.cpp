@@ -285,8 +285,8 @@ void Scene::DestroyComponentNow(Component& c) {
     if (it == list.end()) return;
     // The physics world looks again at an object that stops hearing triggers.
     if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) c.object_->HearingChanged();
-    list.erase(it);
     c.object_->reshaped_ = true;
+    list.erase(it);  // frees `c`
     NoteStructure();
 }
 
