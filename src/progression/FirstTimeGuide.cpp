@@ -44,9 +44,10 @@ void FirstTimeGuide::Start() {
 
 void FirstTimeGuide::Update() {
     FollowWalk();
-    // Each station's marker as its stage comes due; the unlock that completes the stage hides it.
+    // Each station's marker as its stage comes due, once the part it stands on shows (not over the
+    // empty sea while the camera waits for it); the unlock that completes the stage hides it.
     const int stage = onboarding ? onboarding->lvlOfUnlock : 0;
-    if (stage == shownStage_) return;
+    if (stage == shownStage_ || (onboarding && onboarding->Revealing())) return;
     shownStage_ = stage;
     const int marker = stage - 1;
     if (marker >= 0 && marker < static_cast<int>(stationMarkers.size()))

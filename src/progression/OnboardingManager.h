@@ -27,6 +27,8 @@ public:
 
     void UnlockNextPartOfRaft();
     void updateRaftUnlocks();
+    // A part's camera sequence has begun and the part is not shown yet.
+    bool Revealing() const { return !revealing_.empty(); }
 
     void SaveState(SaveManager::SavedEntityData& data) override;
     void LoadSavedState(SaveManager::SavedEntityData& data) override;
