@@ -1762,7 +1762,7 @@ def settings_panel():
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.06, 0.12, 0.55]},
     ], [
         obj("Card", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [840, 1040]),
-                     {"type": "Image", "color": [0.06, 0.16, 0.3, 0.96], "cornerRadius": 60}], [
+                     {"type": "Image", "color": [0.06, 0.16, 0.3, 1.0], "cornerRadius": 60}], [
             obj("Title", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -50], [700, 120]),
                           {"type": "Label", "text": "Settings", "fontSize": 84, "bold": True, "color": "#ffd23c"}]),
         ] + rows + [
