@@ -164,17 +164,17 @@ struct TouchingCallback : btCollisionWorld::ContactResultCallback {
 
 // Solids pair only with triggers; two boxes or spheres are tested by Overlap.h (a trigger needs "inside
 // or not", not contact points); the rest go through Bullet's contact algorithms.
-void PhysicsWorld3D::TestPair(Collider& a, Collider& b, void** slotHint, uint32_t slot) {
+void PhysicsWorld3D::TestPair(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot) {
     const PlacedShape& sa = a.placed_;
     const PlacedShape& sb = b.placed_;
     if (!sa.trigger && !sb.trigger) return;
     if (sa.kind != PlacedShape::Kind::Other && sb.kind != PlacedShape::Kind::Other) {
-        if (ShapesOverlap(sa, sb)) Touch(a, b, slotHint, slot);
+        if (ShapesOverlap(sa, sb)) Touch(a, b, record, slot);
         return;
     }
     TouchingCallback cb;
     world_->contactPairTest(a.bullet_.get(), b.bullet_.get(), cb);
-    if (cb.touching) Touch(a, b, slotHint, slot);
+    if (cb.touching) Touch(a, b, record, slot);
 }
 
 PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physics3D), engine_(engine) {
@@ -467,8 +467,8 @@ void PhysicsWorld3D::PhysicsStep(float) {
         // Bullet's record of a pair, kept from step to step, remembers their contact: a contact that
         // goes on is tested without reading the objects' entries.
         Collider *ca, *cb;
-        if (const uint32_t slot = RememberedPair(pair.m_internalInfo1, ca, cb); slot != PairTable::kNone) {
-            if (ca->placed_.hears || cb->placed_.hears) TestPair(*ca, *cb, &pair.m_internalInfo1, slot);
+        if (const uint32_t slot = RememberedPair(pair, ca, cb); slot != PairTable::kNone) {
+            if (ca->placed_.hears || cb->placed_.hears) TestPair(*ca, *cb, &pair, slot);
             continue;
         }
         Body* a = static_cast<Body*>(pair.m_pProxy0->m_clientObject);
@@ -476,42 +476,44 @@ void PhysicsWorld3D::PhysicsStep(float) {
         if (!a->hearsNow && !b->hearsNow) continue;  // stopped hearing
         // Two lone colliders go straight to the exact test: their bounds are the entries Bullet paired.
         if (a->single && b->single)
-            TestPair(*a->single, *b->single, &pair.m_internalInfo1, PairTable::kNone);
+            TestPair(*a->single, *b->single, &pair, PairTable::kNone);
         else
             a->tree.collideTTpersistentStack(a->tree.m_root, b->tree.m_root, test);
     }
     for (uint32_t slot = 0; slot < contacts_.size(); ++slot) {
         const Contact& k = contacts_[slot];
-        if (k.serial != 0 && k.lastStep != step_) EndContact(slot, true);
+        if (k.serial != 0 && k.lastStep != static_cast<uint32_t>(step_)) EndContact(slot, true);
     }
     stepping_ = false;
     Dispatch();
 }
 
-// A record's hint: the slot plus one (0: none), whether the contact names the record's first collider
-// first, and the low bits of the contact's serial, which tell a slot given to another contact since.
-constexpr int kSlotBits = 24;
-constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
-constexpr uint64_t kSwapped = uint64_t{1} << kSlotBits;
-constexpr int kSerialShift = kSlotBits + 1;
+// A record keeps its contact as the slot plus one (0: none), with the top bit set when the contact
+// names the record's second collider first. It fits any pointer, so the record's spare field holds it.
+constexpr uint32_t kSwapped = 0x80000000u;
 
-void* PhysicsWorld3D::Hint(uint32_t slot, bool aFirst, uint64_t serial) {
-    if (slot + uint64_t{1} > kSlotMask) return nullptr;  // past what a hint holds: found by the table
-    const uint64_t h = (slot + uint64_t{1}) | (aFirst ? 0 : kSwapped) | (serial << kSerialShift);
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(h));
+void PhysicsWorld3D::Keep(btBroadphasePair& record, uint32_t slot, bool aFirst) {
+    Contact& k = contacts_[slot];
+    k.entries[0] = record.m_pProxy0;
+    k.entries[1] = record.m_pProxy1;
+    const uint32_t kept = slot + 1 < kSwapped ? (slot + 1) | (aFirst ? 0 : kSwapped) : 0;
+    record.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(kept));
 }
 
-uint32_t PhysicsWorld3D::Hinted(void* slotHint) const {
-    const auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(slotHint));
-    if ((h & kSlotMask) == 0) return PairTable::kNone;
-    const auto slot = static_cast<uint32_t>((h & kSlotMask) - 1);
+uint32_t PhysicsWorld3D::Hinted(const btBroadphasePair& record) const {
+    const auto kept = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.m_internalInfo1));
+    if (kept == 0) return PairTable::kNone;
+    const uint32_t slot = (kept & ~kSwapped) - 1;
     if (slot >= contacts_.size()) return PairTable::kNone;
-    const uint64_t serial = contacts_[slot].serial;
-    return serial != 0 && (serial << kSerialShift) >> kSerialShift == h >> kSerialShift ? slot : PairTable::kNone;
+    // A record lives only while both its entries do, and entries are the same only for the same record:
+    // a slot that went to another contact since names other entries, or none.
+    const Contact& k = contacts_[slot];
+    return k.serial != 0 && k.entries[0] == record.m_pProxy0 && k.entries[1] == record.m_pProxy1 ? slot
+                                                                                                  : PairTable::kNone;
 }
 
-uint32_t PhysicsWorld3D::Remembered(void* slotHint, const Collider& a, const Collider& b) const {
-    const uint32_t slot = Hinted(slotHint);
+uint32_t PhysicsWorld3D::Remembered(const btBroadphasePair& record, const Collider& a, const Collider& b) const {
+    const uint32_t slot = Hinted(record);
     if (slot == PairTable::kNone) return slot;
     const Contact& k = contacts_[slot];
     // Live colliders are never two at one address, and a pair has one contact at most.
@@ -519,13 +521,13 @@ uint32_t PhysicsWorld3D::Remembered(void* slotHint, const Collider& a, const Col
     return same ? slot : PairTable::kNone;
 }
 
-uint32_t PhysicsWorld3D::RememberedPair(void* slotHint, Collider*& a, Collider*& b) const {
-    const uint32_t slot = Hinted(slotHint);
+uint32_t PhysicsWorld3D::RememberedPair(const btBroadphasePair& record, Collider*& a, Collider*& b) const {
+    const uint32_t slot = Hinted(record);
     if (slot == PairTable::kNone) return slot;
     const Contact& k = contacts_[slot];
-    // The contact is the one this record's pair made. Its colliders, alone on their objects now, are still
-    // what the record pairs: an object's entry is made anew whenever its colliders all leave.
-    const bool swapped = (reinterpret_cast<uintptr_t>(slotHint) & kSwapped) != 0;
+    // The contact is the one this record found. Its colliders, alone on their objects now, are still what
+    // the record pairs: an object's entry is made anew whenever its colliders all leave.
+    const bool swapped = (reinterpret_cast<uintptr_t>(record.m_internalInfo1) & kSwapped) != 0;
     a = swapped ? k.b : k.a;
     b = swapped ? k.a : k.b;
     return a->placed_.lone && b->placed_.lone ? slot : PairTable::kNone;
@@ -535,20 +537,20 @@ uint8_t PhysicsWorld3D::Hearing(const Contact& k) {
     return static_cast<uint8_t>((k.a->placed_.hears ? 1 : 0) | (k.b->placed_.hears ? 2 : 0));
 }
 
-void PhysicsWorld3D::Touch(Collider& a, Collider& b, void** slotHint, uint32_t slot) {
-    if (slot == PairTable::kNone && slotHint) slot = Remembered(*slotHint, a, b);
+void PhysicsWorld3D::Touch(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot) {
+    if (slot == PairTable::kNone && record) slot = Remembered(*record, a, b);
     uint64_t key = 0;
     if (slot == PairTable::kNone) {
         key = PairTable::Key(a.id_, b.id_);
         slot = table_.Find(key);
-        if (slot != PairTable::kNone && slotHint) *slotHint = Hint(slot, contacts_[slot].a == &a, contacts_[slot].serial);
+        if (slot != PairTable::kNone && record) Keep(*record, slot, contacts_[slot].a == &a);
     }
 
     // The contact names the collider with the lower id first.
     if (slot != PairTable::kNone) {
         Contact& k = contacts_[slot];
-        if (k.lastStep == step_) return;  // one pair, several manifolds
-        k.lastStep = step_;
+        if (k.lastStep == static_cast<uint32_t>(step_)) return;  // one pair, several manifolds
+        k.lastStep = static_cast<uint32_t>(step_);
         events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Hearing(k), slot, k.a, k.b, k.serial});
         return;
     }
@@ -564,24 +566,23 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b, void** slotHint, uint32_t s
     Contact& k = contacts_[slot];
     k.a = a.id_ < b.id_ ? &a : &b;
     k.b = a.id_ < b.id_ ? &b : &a;
-    k.key = key;
     if (++nextSerial_ == 0) ++nextSerial_;
     k.serial = nextSerial_;
-    k.lastStep = step_;
+    k.lastStep = static_cast<uint32_t>(step_);
     k.entered = false;
     ++a.contacts_;
     ++b.contacts_;
     Link(a, slot);
     Link(b, slot);
     table_.Insert(key, slot);
-    if (slotHint) *slotHint = Hint(slot, k.a == &a, k.serial);
+    if (record) Keep(*record, slot, k.a == &a);
     events_.push_back({EventKind::Enter, Hearing(k), slot, k.a, k.b, k.serial});
 }
 
 void PhysicsWorld3D::EndContact(uint32_t slot, bool sendExit) {
     Contact& k = contacts_[slot];
     if (sendExit && k.entered) events_.push_back({EventKind::Exit, kBothMayHear, slot, k.a, k.b, k.serial});
-    table_.Erase(k.key);
+    table_.Erase(PairTable::Key(k.a->id_, k.b->id_));
     Unlink(*k.a, slot);
     Unlink(*k.b, slot);
     --k.a->contacts_;

@@ -49,6 +49,7 @@
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 struct btBroadphasePair;
+struct btBroadphaseProxy;
 struct btDispatcherInfo;
 class btPersistentManifold;
 class btBroadphaseInterface;
@@ -107,15 +108,18 @@ private:
     struct alignas(64) Contact {
         Collider* a = nullptr;
         Collider* b = nullptr;
-        uint64_t key = 0;
+        // The entries of the broadphase record that last found the contact and keeps its slot, so that a
+        // record's slot is taken only while it holds that record's contact.
+        const btBroadphaseProxy* entries[2] = {nullptr, nullptr};
         uint64_t serial = 0;  // 0: a free slot; never reused
-        uint64_t lastStep = 0;
+        uint32_t lastStep = 0;  // the low bits of the step that last found it
         bool entered = false;
         // Each collider's contacts are linked through their slots ([0] a's list, [1] b's), so that
         // ending one collider's contacts never walks everybody's.
         uint32_t next[2] = {PairTable::kNone, PairTable::kNone};
         uint32_t prev[2] = {PairTable::kNone, PairTable::kNone};
     };
+    static_assert(sizeof(Contact) == 64, "a contact slot is one cache line");
     enum class EventKind : uint8_t { Enter, Stay, Exit };
     struct Event {
         EventKind kind;
@@ -143,15 +147,15 @@ private:
     void Unlist(Collider& c);
     // Ends every contact of `c`, with exit handlers or without.
     void EndContactsOf(Collider& c, bool sendExits);
-    // `a` and `b` overlap at this step. `slotHint`, when given, is where the pair's broadphase record keeps
-    // their contact: its slot, which side is `a`, and the low bits of its serial. `slot`: their contact's,
-    // when the caller knows it, else kNone.
-    void Touch(Collider& a, Collider& b, void** slotHint, uint32_t slot);
-    // The slot a hint names while it still holds the contact the hint was made for, else kNone.
-    uint32_t Hinted(void* slotHint) const;
-    // The hinted slot when it holds the contact of `a` and `b`.
-    uint32_t Remembered(void* slotHint, const Collider& a, const Collider& b) const;
-    static void* Hint(uint32_t slot, bool aFirst, uint64_t serial);
+    // `a` and `b` overlap at this step. `record`, when given, is the broadphase record that paired their
+    // objects, which keeps their contact's slot and which side is `a`. `slot`: their contact's, when the
+    // caller knows it, else kNone.
+    void Touch(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot);
+    // The slot a record keeps while it holds that record's contact, else kNone.
+    uint32_t Hinted(const btBroadphasePair& record) const;
+    // The slot a record keeps when it holds the contact of `a` and `b`.
+    uint32_t Remembered(const btBroadphasePair& record, const Collider& a, const Collider& b) const;
+    void Keep(btBroadphasePair& record, uint32_t slot, bool aFirst);
     // Who heard at the step's last pass: bit 0 the contact's a, bit 1 its b.
     static uint8_t Hearing(const Contact& k);
     void EndContact(uint32_t slot, bool sendExit);
@@ -179,12 +183,12 @@ private:
     template <class Result>
     bool RayTest(Result& cb, const glm::vec3& origin, const Collider* self, bool triggers);
     static bool Hittable(const Collider& c, const Collider* self, bool triggers);
-    // `a` and `b` as their objects' entries were paired (a from the first); `slotHint` and `slot` as for
+    // `a` and `b` as their objects' entries were paired (a from the first); `record` and `slot` as for
     // Touch.
-    void TestPair(Collider& a, Collider& b, void** slotHint, uint32_t slot);
-    // The slot and colliders of a pair record's contact, when both are alone on their objects: the record
-    // is then theirs, and the step tests them without reading either object's entry. Else kNone.
-    uint32_t RememberedPair(void* slotHint, Collider*& a, Collider*& b) const;
+    void TestPair(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot);
+    // The slot and colliders of a record's contact, when both are alone on their objects: the record is
+    // then theirs, and the step tests them without reading either object's entry. Else kNone.
+    uint32_t RememberedPair(const btBroadphasePair& record, Collider*& a, Collider*& b) const;
 
     Engine& engine_;
     std::unique_ptr<btCollisionConfiguration> configuration_;
