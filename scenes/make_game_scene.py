@@ -1816,7 +1816,7 @@ def first_time_guide():
     hud_children.insert(below, obj("Guide", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], [
         # Near the bottom edge, under the hand's slides: the character and the submarine stand above
         # the middle at every aspect, the counters at the top.
-        obj("Hint", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 200], [900, 130]),
+        obj("Hint", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 200], [960, 130]),
                      {"type": "Image", "color": HUD_PILL, "cornerRadius": 65, "raycastTarget": False}], [
             obj("Text", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
                          {"type": "Label", "text": "", "fontSize": 58, "bold": True, "color": "#ffffff"}]),
