@@ -1,11 +1,55 @@
 #include "economy/UpgradeCard.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "economy/MainManager.h"
 #include "platform/scene/TypeBuilder.h"
+#include "platform/ui/RectTransform.h"
 
 namespace raft {
 
+void UpgradeCard::OnEnable() {
+    boughtSeen_ = Bought();
+    button_ = tide::Ref<tide::Button>(buyImage ? buyImage->GetComponent<tide::Button>() : nullptr);
+    if (tide::Button* b = button_.get()) b->onClick.Add(this, &UpgradeCard::Clicked);
+    if (auto* r = buyImage ? buyImage->GetComponent<tide::RectTransform>() : nullptr) buyRest_ = r->anchoredPosition;
+}
+
+void UpgradeCard::OnDisable() {
+    if (tide::Button* b = button_.get()) b->onClick.Remove(this, &UpgradeCard::Clicked);
+    if (shake_) shake_.Kill(true);
+}
+
+int UpgradeCard::Bought() const {
+    const MainManager* main = MainManager::Instance.get();
+    if (!main || track < 0 || track >= static_cast<int>(main->allUpgrades.size())) return -1;
+    const auto& levels = main->allUpgrades[static_cast<std::size_t>(track)].isUsed;
+    return static_cast<int>(std::count(levels.begin(), levels.end(), true));
+}
+
+// After the purchase the button called: nothing bought while a level is for sale means too little money.
+void UpgradeCard::Clicked() {
+    MainManager* main = MainManager::Instance.get();
+    int price = 0;
+    const int before = boughtSeen_;
+    boughtSeen_ = Bought();
+    if (!main || before < 0 || boughtSeen_ != before || !main->NextPrice(track, price)) return;
+    auto* rect = buyImage->GetComponent<tide::RectTransform>();
+    if (!rect) return;
+    if (shake_) shake_.Kill(true);
+    const glm::vec2 rest = buyRest_;
+    const float size = refusedShake;
+    shake_ = tide::Tweens()
+                 .Value(0, 1, 0.35f,
+                        [r = tide::Ref(rect), rest, size](float t) {
+                            if (r) r->anchoredPosition = rest + glm::vec2(std::sin(t * 6 * 3.14159265f) * size * (1 - t), 0);
+                        })
+                 .SetLink(sceneObject());
+}
+
 void UpgradeCard::Update() {
+    boughtSeen_ = Bought();
     MainManager* main = MainManager::Instance.get();
     if (!main || track < 0 || track >= static_cast<int>(main->allUpgrades.size())) return;
     const auto& levels = main->allUpgrades[static_cast<std::size_t>(track)].isUsed;

@@ -3,13 +3,17 @@
 // level of its track (filled once bought), the coin beside the price hidden at "MAX", and the buy
 // button greyed while the next level costs more than the balance. The price text itself is the
 // record's own label (MainManager's fishCapUpTxt, drillUpTxt, speedUpTxt); the button calls the
-// purchase by name.
+// purchase by name. A press that buys nothing while a level is for sale (too little money) shakes
+// the button, so the tap is seen to have been heard.
 
+#include <glm/vec2.hpp>
 #include <vector>
 
+#include "platform/anim/Tween.h"
 #include "platform/reflect/Color.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
 namespace raft {
@@ -25,8 +29,11 @@ public:
     tide::Color affordable{0.27f, 0.75f, 0.35f, 1.0f};
     tide::Color unaffordable{0.45f, 0.48f, 0.52f, 1.0f};
     tide::Color done{0.35f, 0.45f, 0.75f, 1.0f};
+    float refusedShake = 18;  // canvas units
 
+    void OnEnable() override;
     void Update() override;
+    void OnDisable() override;
 
     template <class B>
     static void Describe(B& b) {
@@ -39,7 +46,18 @@ public:
         b.Field("affordable", &UpgradeCard::affordable);
         b.Field("unaffordable", &UpgradeCard::unaffordable);
         b.Field("done", &UpgradeCard::done);
+        b.Field("refusedShake", &UpgradeCard::refusedShake);
     }
+
+private:
+    // Levels of the track bought so far, or -1 without a usable record.
+    int Bought() const;
+    void Clicked();
+
+    tide::Ref<tide::Button> button_;
+    int boughtSeen_ = -1;  // at this frame's Update, before the frame's clicks
+    glm::vec2 buyRest_{0};
+    tide::Tween shake_;
 };
 
 }  // namespace raft

@@ -2,6 +2,8 @@
 // screen the game meets, whatever HUD button sits under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "economy/MainManager.h"
@@ -56,6 +58,37 @@ TEST_P(HudButtonsTest, TheUpgradePanelsCloseButtonClosesItAndOpensNothingElse) {
     input.Tap(Centre("/Hud/Gear"));
     driver.RunFrames(2);
     EXPECT_TRUE(Find("/Hud/Settings").activeSelf());
+}
+
+// A buy button pressed with too little money shakes, so the tap is seen to be heard; one that buys
+// stays put.
+TEST_P(HudButtonsTest, ABuyButtonShakesWhenItCannotBuyAndStaysPutWhenItBuys) {
+    MainManager& main = *MainManager::Instance;
+    main.ShowUpgradeUI();
+    driver.RunFrames(20);
+    auto& buy = *Find("/Hud/UpgradePanel/SpeedCard/Buy").GetComponent<tide::RectTransform>();
+    const glm::vec2 rest = buy.anchoredPosition;
+    const glm::vec2 centre = Centre("/Hud/UpgradePanel/SpeedCard/Buy");
+    float moved = 0;
+    input.Tap(centre);
+    for (int i = 0; i < 10; ++i) {
+        driver.RunFrames(1);
+        moved = std::max(moved, std::abs(buy.anchoredPosition.x - rest.x));
+    }
+    EXPECT_EQ(main.speedUpLevel, 0);
+    EXPECT_GT(moved, 5) << "the refused press shakes the button";
+    driver.RunFrames(30);
+    EXPECT_EQ(buy.anchoredPosition, rest) << "and it settles where it was";
+
+    main.money = 100;
+    input.Tap(centre);
+    moved = 0;
+    for (int i = 0; i < 10; ++i) {
+        driver.RunFrames(1);
+        moved = std::max(moved, std::abs(buy.anchoredPosition.x - rest.x));
+    }
+    EXPECT_EQ(main.speedUpLevel, 1);
+    EXPECT_EQ(moved, 0) << "a purchase is no refusal, though the next level is now out of reach";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudButtonsTest,
