@@ -56,7 +56,9 @@ void Scene::EndBatch() {
     if (--batchDepth_ > 0 || batchPending_.empty()) return;
     std::vector<Ref<Component>> pending = BorrowRefs();
     pending.swap(batchPending_);
-    SortByOrder(pending);
+    // Components dead since they were listed stay where they are: nothing is run for them.
+    if (!pendingInOrder_) SortByOrder(pending);
+    pendingInOrder_ = true;
     for (const auto& r : pending)
         if (Component* c = r.get()) SyncActivity(*c);
     GiveBack(pending);
@@ -79,6 +81,14 @@ void Scene::GiveBack(std::vector<Ref<Component>>& list) {
 void Scene::ComponentAdded(Component& c) {
     if (prototypeStore_) return;
     if (batchDepth_ > 0) {
+        // Mostly made in order already (one execution order, one after another): noted as they come,
+        // so that the batch's end need not check.
+        const int order = c.type_->executionOrder;
+        if (!batchPending_.empty() &&
+            (order < lastPendingOrder_ || (order == lastPendingOrder_ && c.sequence_ < lastPendingSequence_)))
+            pendingInOrder_ = false;
+        lastPendingOrder_ = order;
+        lastPendingSequence_ = c.sequence_;
         batchPending_.emplace_back(&c);
         return;
     }

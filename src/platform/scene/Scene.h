@@ -146,6 +146,9 @@ private:
     int batchDepth_ = 0;
     bool prototypeStore_ = false;
     std::vector<Ref<Component>> batchPending_;
+    bool pendingInOrder_ = true;  // batchPending_ is in handler order
+    int lastPendingOrder_ = 0;
+    uint64_t lastPendingSequence_ = 0;
     struct Doomed {
         SceneObject* object = nullptr;
         Component* component = nullptr;
