@@ -100,11 +100,9 @@ bool SphereBoxOverlap(float radius, const float* centre, const PlacedShape& box)
     const float d[3] = {centre[0] - box.origin[0], centre[1] - box.origin[1], centre[2] - box.origin[2]};
     if (ClearlyApart(d, radius + Length(box.extent))) return false;
     const float* e = box.extent;
-    float off[3];
-    for (int i = 0; i < 3; ++i) {
-        const float local = Dot(box.axis[i], d);
-        off[i] = local - Clamp(local, e[i]);
-    }
+    const float local[3] = {Dot(box.axis[0], d), Dot(box.axis[1], d), Dot(box.axis[2], d)};
+    const float off[3] = {local[0] - Clamp(local[0], e[0]), local[1] - Clamp(local[1], e[1]),
+                          local[2] - Clamp(local[2], e[2])};
     return Dot(off, off) <= radius * radius;
 }
 
