@@ -905,7 +905,8 @@ def coin_generator(name, position):
 
 def upgrade_card(index, key, title, glyph, color, levels, operation, price_label):
     pip_w = min(60, (400 - 8 * (levels - 1)) / levels)
-    pips = [obj("Pip%d" % i, [rect([0, 0], [0, 0], [0, 0], [0, 0], [pip_w, 34]),
+    # Centred pivots: a pip that lights pops about its middle.
+    pips = [obj("Pip%d" % i, [rect([0, 0], [0, 0], [0.5, 0.5], [0, 0], [pip_w, 34]),
                               {"type": "Image", "color": [1, 1, 1, 0.18], "cornerRadius": 12, "raycastTarget": False}])
             for i in range(levels)]
     path = "/Hud/UpgradePanel/%sCard" % key
@@ -1845,14 +1846,15 @@ first_time_guide()
 def game_feel():
     # The "+N" that floats up beside the coin counter as each coin lands on it: in the gap right of the
     # badge, since above it is the screen's edge and below it the inventory bar.
-    templates["CoinText"] = obj("CoinText", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [420, -10], [200, 90]),
+    # On the money badge, just right of it: the coin icon punches, and the figure must not go with it.
+    templates["CoinText"] = obj("CoinText", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [280, -10], [200, 90]),
                                              {"type": "Label", "text": "+10", "fontSize": 64, "bold": True,
                                               "color": "#ffe066"}])
     scene_object("/Managers")["children"].append(obj("Feel", [
         {"type": "GameFeel", "coinTick": "@/Managers/Feel/Coin:SoundPlayer", "drill": "@/Managers/Feel/Drill:SoundPlayer",
          "rockBurst": "@/Managers/Feel/RockBurst:SoundPlayer", "purchase": "@/Managers/Feel/Purchase:SoundPlayer",
          "tankFish": "@/Managers/Feel/TankFish:SoundPlayer", "floatingText": "@template:CoinText",
-         "moneyCounter": "@/Hud/Money/Icon:RectTransform",
+         "moneyCounter": "@/Hud/Money/Icon:RectTransform", "floatingTextOn": "@/Hud/Money:RectTransform",
          "floatHeight": 50, "shakeCamera": "@/Submarine/UnderwaterCamera"},
     ], [
         obj("Coin", [{"type": "SoundPlayer", "sound": "coin", "pitchStep": 1, "maxSteps": 12, "pitchResetAfter": 0.5}]),

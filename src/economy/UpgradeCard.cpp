@@ -10,7 +10,7 @@
 namespace raft {
 
 void UpgradeCard::OnEnable() {
-    boughtSeen_ = Bought();
+    boughtSeen_ = litSeen_ = Bought();
     button_ = tide::Ref<tide::Button>(buyImage ? buyImage->GetComponent<tide::Button>() : nullptr);
     if (tide::Button* b = button_.get()) b->onClick.Add(this, &UpgradeCard::Clicked);
     if (auto* r = buyImage ? buyImage->GetComponent<tide::RectTransform>() : nullptr) buyRest_ = r->anchoredPosition;
@@ -19,6 +19,7 @@ void UpgradeCard::OnEnable() {
 void UpgradeCard::OnDisable() {
     if (tide::Button* b = button_.get()) b->onClick.Remove(this, &UpgradeCard::Clicked);
     if (shake_) shake_.Kill(true);
+    if (pop_) pop_.Kill(true);
 }
 
 int UpgradeCard::Bought() const {
@@ -50,6 +51,15 @@ void UpgradeCard::Clicked() {
 
 void UpgradeCard::Update() {
     boughtSeen_ = Bought();
+    if (litSeen_ >= 0 && boughtSeen_ > litSeen_ && boughtSeen_ <= static_cast<int>(pips.size()))
+        if (tide::Image* pip = pips[static_cast<std::size_t>(boughtSeen_ - 1)].get()) {
+            if (pop_) pop_.Kill(true);
+            tide::SceneObject& o = pip->sceneObject();
+            const glm::vec3 rest = o.transform.localScale();
+            o.transform.SetLocalScale(rest * 1.7f);
+            pop_ = tide::Tweens().Scale(o, rest, 0.3f).SetEase(tide::Ease::OutBack);
+        }
+    litSeen_ = boughtSeen_;
     MainManager* main = MainManager::Instance.get();
     if (!main || track < 0 || track >= static_cast<int>(main->allUpgrades.size())) return;
     const auto& levels = main->allUpgrades[static_cast<std::size_t>(track)].isUsed;

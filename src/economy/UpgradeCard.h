@@ -3,7 +3,7 @@
 // level of its track (filled once bought), the coin beside the price hidden at "MAX", and the buy
 // button greyed while the next level costs more than the balance. The price text itself is the
 // record's own label (MainManager's fishCapUpTxt, drillUpTxt, speedUpTxt); the button calls the
-// purchase by name. A press that buys nothing while a level is for sale (too little money) shakes
+// purchase by name. A level bought while the card shows pops its pip. A press that buys nothing while a level is for sale (too little money) shakes
 // the button, so the tap is seen to have been heard.
 
 #include <glm/vec2.hpp>
@@ -56,6 +56,8 @@ private:
 
     tide::Ref<tide::Button> button_;
     int boughtSeen_ = -1;  // at this frame's Update, before the frame's clicks
+    int litSeen_ = -1;     // pips lit at the last Update
+    tide::Tween pop_;
     glm::vec2 buyRest_{0};
     tide::Tween shake_;
 };

@@ -63,15 +63,16 @@ void GameFeel::Punch(tide::SceneObject& counter) {
 
 void GameFeel::FloatText(tide::RectTransform& counter, int money) {
     if (!floatingText) return;
+    tide::RectTransform& host = floatingTextOn ? *floatingTextOn : counter;
     tide::RectTransform* tally = tally_.get();
-    if (tally && tallyTween_ && tally->transform().parent() == &counter.transform()) {
+    if (tally && tallyTween_ && tally->transform().parent() == &host.transform()) {
         tallyMoney_ = SaturatingAdd(tallyMoney_, money);
         ++tallyGains_;
         PlayTally();
         return;
     }
     // A pooled copy, so that a game's stream of them reuses the same few.
-    tide::SceneObject& text = tide::InstantiatePooled(floatingText, &counter.transform());
+    tide::SceneObject& text = tide::InstantiatePooled(floatingText, &host.transform());
     auto* label = text.GetComponent<tide::Label>();
     auto* rect = text.GetComponent<tide::RectTransform>();
     if (!label || !rect) {

@@ -27,6 +27,9 @@ public:
     tide::Ref<tide::SoundPlayer> tankFish;  // a fish lands in the aquarium
     tide::TemplateRef floatingText;            // a Label; "+N" is written on a copy over the counter
     tide::Ref<tide::RectTransform> moneyCounter;  // where a pile's pay-out shows, as its coins would
+    // What the "+N" copies sit on, when not the counter itself: the counter's badge, so that the
+    // counter's punch does not carry them with it.
+    tide::Ref<tide::RectTransform> floatingTextOn;
     tide::Ref<tide::SceneObject> shakeCamera;  // its local position shakes on a burst
     float punchScale = 1.2f;
     float floatHeight = 140;  // canvas units
@@ -46,6 +49,7 @@ public:
         b.Field("tankFish", &GameFeel::tankFish);
         b.Field("floatingText", &GameFeel::floatingText);
         b.Field("moneyCounter", &GameFeel::moneyCounter);
+        b.Field("floatingTextOn", &GameFeel::floatingTextOn);
         b.Field("shakeCamera", &GameFeel::shakeCamera);
         b.Field("punchScale", &GameFeel::punchScale);
         b.Field("floatHeight", &GameFeel::floatHeight);

@@ -179,6 +179,35 @@ TEST_F(UiLayoutTest, HorizontalGroupSharesItsRoomAndSkipsInactiveCells) {
     ExpectNear(a.CanvasRect(), {{1039, 1899}, {1040, 1900}}, "A by its anchors");
 }
 
+// A counter's punch and a panel's pop are scales: an element's own scale sizes it about its pivot, and
+// everything under it grows with it, offsets, sizes and a layout group's cells alike; the canvas's
+// object does not count.
+TEST_F(UiLayoutTest, ScaleSizesAnElementAboutItsPivotAndEverythingUnderIt) {
+    auto& badge = Element("Badge", nullptr, {0, 0}, {0, 0}, {0.5f, 0.5f}, {500, 500}, {200, 100});
+    auto& icon = Element("Icon", &badge.sceneObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {60, 60});
+    auto& row = Box("Row", &badge.sceneObject(), {0, 0}, {200, 20});
+    auto& rowGroup = row.sceneObject().AddComponent<HorizontalLayoutGroup>();
+    rowGroup.spacing = 10;
+    auto& a = Box("A", &row.sceneObject(), {0, 0}, {40, 20});
+    auto& b = Box("B", &row.sceneObject(), {0, 0}, {40, 20});
+    ExpectNear(badge.CanvasRect(), {{400, 450}, {600, 550}}, "badge at 1");
+    ExpectNear(icon.CanvasRect(), {{410, 470}, {470, 530}}, "icon at 1");
+
+    root.transform.SetLocalScale(glm::vec3(3));  // the canvas's own object: no effect
+    badge.sceneObject().transform.SetLocalScale({2, 2, 1});
+    ExpectNear(badge.CanvasRect(), {{300, 400}, {700, 600}}, "badge about its middle");
+    ExpectNear(icon.CanvasRect(), {{320, 440}, {440, 560}}, "the icon's offset and size doubled");
+    ExpectNear(a.CanvasRect(), {{300, 400}, {380, 440}}, "a cell doubled");
+    ExpectNear(b.CanvasRect(), {{400, 400}, {480, 440}}, "the spacing doubled");
+    EXPECT_EQ(icon.CanvasScale(), glm::vec2(2));
+
+    icon.sceneObject().transform.SetLocalScale({0.5f, 0.5f, 1});  // about its own pivot, its left middle
+    ExpectNear(icon.CanvasRect(), {{320, 470}, {380, 530}}, "the icon's own scale on top");
+    b.sceneObject().transform.SetLocalScale({1.5f, 1.5f, 1});  // a cell pops about its pivot, in place
+    ExpectNear(b.CanvasRect(), {{400, 400}, {520, 460}}, "a popping cell");
+    ExpectNear(a.CanvasRect(), {{300, 400}, {380, 440}}, "its neighbour stays");
+}
+
 TEST_F(UiLayoutTest, VerticalGroupRunsTopDownAtItsAlignment) {
     auto& column = Box("Column", nullptr, {0, 0}, {400, 1000});
     auto& group = column.sceneObject().AddComponent<VerticalLayoutGroup>();

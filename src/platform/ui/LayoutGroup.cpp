@@ -12,9 +12,13 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
     const bool shareAlong = vertical_ ? controlChildHeight : controlChildWidth;
     const bool fillAcross = vertical_ ? controlChildWidth : controlChildHeight;
 
+    // Cells, spacing and padding are in the group's own units: its scale and its ancestors' size them.
+    const auto* own = GetComponent<RectTransform>();
+    const glm::vec2 scale = own ? own->CanvasScale() : glm::vec2(1.0f);
+    const float gap = spacing * scale[along];
     const UiRect frame = child.ChildFrame(&sceneObject());
-    const UiRect content{frame.min + glm::vec2(padding.left, padding.bottom),
-                         frame.max - glm::vec2(padding.right, padding.top)};
+    const UiRect content{frame.min + glm::vec2(padding.left, padding.bottom) * scale,
+                         frame.max - glm::vec2(padding.right, padding.top) * scale};
     const glm::vec2 room = glm::max(content.size(), glm::vec2(0.0f));
 
     // First pass: how many children take part and how long the run is.
@@ -25,11 +29,11 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
         if (!o.activeSelf() || !o.IsAlive()) continue;
         if (const auto* rt = o.GetComponent<RectTransform>()) {
             ++count;
-            sizes += std::max(rt->sizeDelta[along], 0.0f);
+            sizes += std::max(rt->sizeDelta[along], 0.0f) * scale[along];
         }
     }
     if (count == 0) return child.PlaceIn(frame);
-    const float gaps = spacing * static_cast<float>(count - 1);
+    const float gaps = gap * static_cast<float>(count - 1);
     const float share = std::max((room[along] - gaps) / static_cast<float>(count), 0.0f);
     const float run = (shareAlong ? share * static_cast<float>(count) : sizes) + gaps;
 
@@ -41,12 +45,12 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
         if (!o.activeSelf() || !o.IsAlive()) continue;
         const auto* rt = o.GetComponent<RectTransform>();
         if (!rt) continue;
-        const float own = shareAlong ? share : std::max(rt->sizeDelta[along], 0.0f);
+        const float cell = shareAlong ? share : std::max(rt->sizeDelta[along], 0.0f) * scale[along];
         if (rt == &child) {
-            length = own;
+            length = cell;
             break;
         }
-        offset += own + spacing;
+        offset += cell + gap;
     }
     if (length < 0) return child.PlaceIn(frame);  // not one of ours
 
@@ -61,10 +65,10 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
         r.min.x = content.min.x + free * align.x + offset;
         r.max.x = r.min.x + length;
     }
-    const float thickness = fillAcross ? room[across] : std::max(child.sizeDelta[across], 0.0f);
+    const float thickness = fillAcross ? room[across] : std::max(child.sizeDelta[across], 0.0f) * scale[across];
     r.min[across] = content.min[across] + (room[across] - thickness) * align[across];
     r.max[across] = r.min[across] + thickness;
-    return r;
+    return child.ScaledAboutPivot(r);
 }
 
 glm::vec2 LayoutGroup::PreferredSize() const {

@@ -1,6 +1,8 @@
 #include "platform/scene/TypeBuilder.h"
 #include "platform/ui/RectTransform.h"
 
+#include <glm/common.hpp>
+
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -20,18 +22,50 @@ UiRect RectTransform::ChildFrame(const SceneObject* o) const {
     return {{0.0f, 0.0f}, glm::vec2(scene().engine().screenSize())};
 }
 
+namespace {
+
+glm::vec2 OwnScale(const SceneObject& o) {
+    const glm::vec3 s = o.transform.localScale();
+    return glm::abs(glm::vec2(s.x, s.y));
+}
+
+}  // namespace
+
+glm::vec2 RectTransform::ParentScale() const {
+    glm::vec2 s{1.0f};
+    if (sceneObject().GetComponent<Canvas>()) return s;
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        if (t->sceneObject().GetComponent<Canvas>()) break;
+        s *= OwnScale(t->sceneObject());
+    }
+    return s;
+}
+
+glm::vec2 RectTransform::CanvasScale() const {
+    if (sceneObject().GetComponent<Canvas>()) return glm::vec2(1.0f);
+    return ParentScale() * OwnScale(sceneObject());
+}
+
+UiRect RectTransform::ScaledAboutPivot(const UiRect& r) const {
+    const glm::vec2 own = OwnScale(sceneObject());
+    if (own == glm::vec2(1.0f)) return r;
+    const glm::vec2 at = r.min + r.size() * pivot;
+    return {at - (at - r.min) * own, at + (r.max - at) * own};
+}
+
 UiRect RectTransform::PlaceIn(const UiRect& parent) const {
+    const glm::vec2 up = ParentScale();
     const glm::vec2 lo = parent.min + parent.size() * anchorMin;
     const glm::vec2 hi = parent.min + parent.size() * anchorMax;
-    glm::vec2 size = hi - lo + sizeDelta;
+    glm::vec2 size = hi - lo + sizeDelta * up;
     if (const auto* fit = GetComponent<ContentSizeFitter>(); fit && fit->isLive())
         if (const auto* group = GetComponent<LayoutGroup>(); group && group->isLive()) {
             const glm::vec2 preferred = group->PreferredSize();
             for (int axis = 0; axis < 2; ++axis)
-                if (fit->Fits(axis)) size[axis] = preferred[axis];
+                if (fit->Fits(axis)) size[axis] = preferred[axis] * up[axis];
         }
-    const glm::vec2 at = lo + (hi - lo) * pivot + anchoredPosition;
-    return {at - size * pivot, at + size * (glm::vec2(1.0f) - pivot)};
+    const glm::vec2 at = lo + (hi - lo) * pivot + anchoredPosition * up;
+    return ScaledAboutPivot({at - size * pivot, at + size * (glm::vec2(1.0f) - pivot)});
 }
 
 UiRect RectTransform::CanvasRect() const {

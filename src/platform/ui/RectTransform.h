@@ -19,7 +19,11 @@
 // the whole canvas. Outside any canvas the parent is the screen at one unit per pixel.
 //
 // Everything is computed on demand from the current fields, so nothing goes stale. Rectangles are
-// axis-aligned: the Transform's rotation and scale do not apply to UI.
+// axis-aligned: the Transform's rotation does not apply to UI. Its scale (x and y, taken as sizes) does,
+// so that a counter can punch and a panel pop: an element's own scale sizes its rectangle about its
+// pivot, and the scale of an ancestor below the canvas sizes the offsets and sizes of everything under
+// it (anchoredPosition, sizeDelta, a layout group's cells, spacing and padding); the renderer sizes text
+// and corner radii by it too (CanvasScale). At scale 1 every rectangle is exactly as without it.
 //
 // A world object that flies to a UI element (a coin to the money counter) flies to
 //
@@ -100,6 +104,13 @@ public:
 
     // Where the anchors put this element inside `parent` (canvas units).
     UiRect PlaceIn(const UiRect& parent) const;
+
+    // The scale this element is drawn at: its own and its ancestors' below the canvas (x, y), and the
+    // ancestors' alone, in which its anchoredPosition and sizeDelta are measured.
+    glm::vec2 CanvasScale() const;
+    glm::vec2 ParentScale() const;
+    // `r` sized by this element's own scale about its pivot.
+    UiRect ScaledAboutPivot(const UiRect& r) const;
 
 private:
     // Pixels per canvas unit, and the screen size in pixels.

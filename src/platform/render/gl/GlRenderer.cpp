@@ -997,6 +997,8 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
             const auto* rt = o.GetComponent<RectTransform>();
             if (!rt) return;
             const Canvas* canvas = rt->canvas();
+            // Pixels per canvas unit, and the element's own and its ancestors' scale (a punch, a pop).
+            const glm::vec2 sized = rt->CanvasScale();
             const float scale = canvas ? canvas->scale() : 1.0f;
             for (const auto& c : o.components()) {
                 if (const auto* image = dynamic_cast<const Image*>(c.get())) {
@@ -1013,7 +1015,7 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
                             continue;
                         }
                     }
-                    const float radius = round ? 1e9f : image->cornerRadius * scale;
+                    const float radius = round ? 1e9f : image->cornerRadius * scale * std::min(sized.x, sized.y);
                     const Shape shape = sprite == "ring"   ? Shape::Ring
                                         : sprite == "coin" ? Shape::Coin
                                         : sprite == "fish" ? Shape::Fish
@@ -1022,7 +1024,7 @@ void GlRenderer::DrawUiTree(const SceneObject& root, float) {
                 } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
                     if (!label->isLive() || label->text.empty()) continue;
                     const UiRect r = rt->ScreenRect();
-                    AddText(label->text, label->bold, label->fontSize * scale, label->wrap,
+                    AddText(label->text, label->bold, label->fontSize * scale * sized.y, label->wrap,
                             {r.min.x, r.min.y, r.max.x, r.max.y}, AlignmentFraction(label->alignment),
                             label->DrawColor().ToVec4());
                 }
