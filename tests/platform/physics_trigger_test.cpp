@@ -488,6 +488,49 @@ TEST_F(PhysicsTriggerTest, BadShapeValueIsLoggedOnceAndClamped) {
     EXPECT_EQ(Take().front(), "Zone enter Fish");
 }
 
+// A long box that moves and turns: its shape follows each pose, and a pose that is not a number is
+// logged once while the box stays where it was, until a good pose comes.
+TEST_F(PhysicsTriggerTest, AMovingBoxFollowsItsTurnsAndStaysPutThroughAPoseThatIsNotANumber) {
+    Zone();
+    SceneObject& eel = Make("Eel");
+    eel.transform.SetPosition({5, 0, 0});
+    eel.AddComponent<BoxCollider>().size = {3, 0.5f, 0.5f};  // along x: 1.5 either side of its centre
+    eel.AddComponent<TriggerLog>();
+    Steps(1);
+    EXPECT_TRUE(Take().empty());
+
+    // Turned to point at the zone's corner from (2, 0, 2): its end reaches (0.94, 0, 0.94), inside; its
+    // bounds meet the zone at any turn, so the turned shape decides.
+    eel.transform.SetPosition({2, 0, 2});
+    eel.transform.SetRotation(glm::angleAxis(glm::radians(-45.0f), glm::vec3(0, 1, 0)));
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Eel", "Eel enter Zone"}));
+    eel.transform.SetPosition({2.2f, 0, 2.2f});  // only moved: its end at (1.14, 0, 1.14), just outside
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Eel", "Eel exit Zone"}));
+    eel.transform.SetPosition({2, 0, 2});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Eel", "Eel enter Zone"}));
+
+    const std::vector<std::string> stay{"Zone stay Eel", "Eel stay Zone"}, stays{stay[0], stay[1], stay[0], stay[1]};
+    const char* warning = "/Eel:BoxCollider: its world pose is not a number";
+    eel.transform.SetPosition({NAN, 0, 0});
+    Steps(2);
+    EXPECT_EQ(Take(), stays);
+    EXPECT_EQ(log.Count(LogLevel::Error, warning), 1);
+    eel.transform.SetPosition({2, 0, 2});
+    Steps(1);
+    EXPECT_EQ(Take(), stay);
+    eel.transform.SetRotation(glm::quat(NAN, 0, 0, 0));
+    Steps(2);
+    EXPECT_EQ(Take(), stays);
+    EXPECT_EQ(log.Count(LogLevel::Error, warning), 2);
+
+    eel.transform.SetRotation(glm::quat(1, 0, 0, 0));  // along x from (2, 0, 2): clear of the zone
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone exit Eel", "Eel exit Zone"}));
+}
+
 // Gives whatever enters it a listener, from inside its own enter handler.
 class Recruiter : public Behaviour {
 public:

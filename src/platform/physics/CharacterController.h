@@ -53,6 +53,8 @@ public:
         b.Field("minMoveDistance", &CharacterController::minMoveDistance);
     }
 
+    CharacterController() : Collider(OwnPose{}) {}
+
     // Moves by `motion` (world units) as far as solid colliders allow and returns what it touched.
     CollisionFlags Move(const glm::vec3& motion);
     bool isGrounded() const { return grounded_; }

@@ -27,6 +27,8 @@ void detail::ShapeFieldWritten(Collider& owner) {
 
 Collider::Collider() = default;
 
+Collider::Collider(OwnPose) { ownPose_ = true; }
+
 Collider::~Collider() {
     if (world_) world_->Forget(*this);
 }
@@ -49,13 +51,21 @@ void Collider::ShapePose(glm::vec3& origin, glm::quat& rotation) const {
     rotation = t.rotation();
 }
 
-bool Collider::Sync(bool& filterChanged, bool fieldsWritten) {
-    const Transform& t = transform();
+bool Collider::Sync(const Transform& t, bool& filterChanged, bool fieldsWritten) {
     const uint32_t version = t.poseVersion();
     filterChanged = false;
     // A shape field tells the world when it is written, so a collider that only moved has the fields it
     // was built from.
     const bool read = fieldsWritten || !synced_;
+    if (!read) {
+        if (version == poseVersion_) return false;
+        // Most things that move only move: the shape stays as built and only the pose is placed.
+        if (!ownPose_ && t.lossyScale() == builtScale_) {
+            PlaceAt(builtCenter_ == glm::vec3(0) ? t.position() : t.TransformPoint(builtCenter_), t.rotation());
+            poseVersion_ = version;
+            return true;
+        }
+    }
     glm::vec4 fields = builtFields_;
     if (read) {
         fields = ShapeFields();
@@ -64,8 +74,6 @@ bool Collider::Sync(bool& filterChanged, bool fieldsWritten) {
         builtTrigger_ = trigger;
         placed_.trigger = trigger;
         if (synced_ && version == poseVersion_ && fields == builtFields_ && center.get() == builtCenter_) return false;
-    } else if (version == poseVersion_) {
-        return false;
     }
 
     const glm::vec3 scale = t.lossyScale();
@@ -73,26 +81,36 @@ bool Collider::Sync(bool& filterChanged, bool fieldsWritten) {
     glm::vec3 origin;
     glm::quat rotation;
     ShapePose(origin, rotation);
-    if (Finite(origin) && Finite(rotation)) {
+    PlaceAt(origin, rotation);
+    poseVersion_ = version;
+    if (read) builtCenter_ = center;
+    synced_ = true;
+    return true;
+}
+
+void Collider::PlaceAt(const glm::vec3& origin, const glm::quat& rotation) {
+    // The built rotation was a number, so an unchanged one needs no check.
+    const bool turned = rotation != builtRotation_;
+    if (Finite(origin) && (!turned || Finite(rotation))) {
         poseWarned_ = false;
         btTransform& pose = bullet_->getWorldTransform();
         pose.setOrigin(btVector3(origin.x, origin.y, origin.z));
-        // Most things that move only move: the basis is rebuilt only when the rotation changed.
-        if (rotation != builtRotation_) {
+        // The basis and the placed record's axes are rebuilt only when the rotation changed.
+        if (turned) {
             pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
             builtRotation_ = rotation;
+            placed_.Place(pose);
+        } else {
+            placed_.origin[0] = origin.x;
+            placed_.origin[1] = origin.y;
+            placed_.origin[2] = origin.z;
         }
-        placed_.Place(pose);
     } else if (!poseWarned_) {
         poseWarned_ = true;
         Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "
                    "stays where it was",
                    DebugName());
     }
-    poseVersion_ = version;
-    if (read) builtCenter_ = center;
-    synced_ = true;
-    return true;
 }
 
 void Collider::RebuildShape(const glm::vec4& fields, const glm::vec3& scale) {

@@ -61,6 +61,7 @@ struct ColliderState {
     bool builtTrigger_ = false;
     bool synced_ = false;
     bool poseWarned_ = false;
+    bool ownPose_ = false;  // the type places its shape itself (ShapePose overridden)
 };
 
 }  // namespace detail
@@ -88,6 +89,10 @@ public:
     bool Contains(const glm::vec3& worldPoint) const;
 
 protected:
+    // For a type that overrides ShapePose: its shape is placed through it on every move.
+    struct OwnPose {};
+    explicit Collider(OwnPose);
+
     using Shape = detail::ColliderShape;
     // The derived type's shape fields, packed, so that a change is seen by comparing them.
     virtual glm::vec4 ShapeFields() const = 0;
@@ -111,7 +116,10 @@ private:
     // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
     // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped. The fields
     // are read only when one was written since the last sync (or it never synced).
-    bool Sync(bool& filterChanged, bool fieldsWritten);
+    bool Sync(const Transform& t, bool& filterChanged, bool fieldsWritten);
+    // Puts the built shape at `origin` turned by `rotation` (Bullet's pose and the placed record); a pose
+    // that is not a number is logged once and the collider stays where it was.
+    void PlaceAt(const glm::vec3& origin, const glm::quat& rotation);
     void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
 };
 

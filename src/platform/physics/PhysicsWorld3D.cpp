@@ -426,7 +426,7 @@ void PhysicsWorld3D::SyncAll(bool step) {
             continue;
         }
         bool filterChanged = false;
-        const bool moved = c->Sync(filterChanged, readFields);
+        const bool moved = c->Sync(*m.transform, filterChanged, readFields);
         m.written = false;
         m.version = c->poseVersion_;
         const bool hears = c->sceneObject().hearsTriggers();

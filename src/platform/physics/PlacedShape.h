@@ -13,7 +13,8 @@ namespace tide {
 
 struct PlacedShape {
     enum class Kind : uint8_t { Box, Sphere, Other };  // Other: a capsule, left to Bullet
-    float axis[3][3] = {};  // the world directions of the shape's own x, y and z
+    // The world directions of the shape's own x, y and z; unturned to begin with, as Bullet's pose is.
+    float axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     float origin[3] = {};
     float extent[3] = {};  // a box's half extents; a sphere's radius in [0]
     Kind kind = Kind::Other;
