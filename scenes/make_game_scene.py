@@ -1797,9 +1797,11 @@ dress_gear()
 
 
 def pop_panels():
-    # The panels pop open rather than appear.
+    # The panels pop open rather than appear; the FULL badge and the arrow to the upgrades pop harder.
     for path in ("UpgradePanel", "Settings/Card"):
         find(hud, path)["components"].append({"type": "PopIn"})
+    for path in ("Fish/Full", "Arrow"):
+        find(hud, path)["components"].append({"type": "PopIn", "from": 0.5, "time": 0.3})
 
 
 pop_panels()
