@@ -17,6 +17,10 @@
 
 namespace raft {
 
+namespace {
+constexpr float kFigureWidth = 0.7f;  // of the font size, a bold digit's advance
+}  // namespace
+
 void GameFeel::OnEnable() {
     MoveToUI::Landed.Add(this, &GameFeel::CoinLanded);
     MainManager::Paid.Add(this, &GameFeel::Paid);
@@ -95,7 +99,11 @@ void GameFeel::PlayTally() {
     tide::SceneObject& text = rect->sceneObject();
     if (auto* label = text.GetComponent<tide::Label>()) {
         label->text = "+" + std::to_string(tallyMoney_);
-        label->fontSize = tallyFont_ * std::min(1 + growStep * static_cast<float>(tallyGains_), std::max(growMost, 1.0f));
+        const float grown = tallyFont_ * std::min(1 + growStep * static_cast<float>(tallyGains_), std::max(growMost, 1.0f));
+        // A long sum shrinks to stay inside its rectangle, clear of the counters beside it: a bold
+        // figure is about 0.7 of its size wide.
+        const float fits = rect->sizeDelta.x / (kFigureWidth * static_cast<float>(label->text.size()));
+        label->fontSize = rect->sizeDelta.x > 0 ? std::min(grown, fits) : grown;
         label->color.a = 1;
     }
     // The pop swells from whatever size a pop cut short left, so gains in quick succession do not jitter.

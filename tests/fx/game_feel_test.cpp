@@ -32,7 +32,8 @@ constexpr const char* kScene = R"({
       {"name": "Buy", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.7}]},
       {"name": "Tank", "components": [{"type": "SoundPlayer", "sound": "tick", "gain": 0.6}]}]}
   ],
-  "templates": {"CoinText": {"components": [{"type": "RectTransform"}, {"type": "Label", "text": "+?"}]}}
+  "templates": {"CoinText": {"components": [{"type": "RectTransform", "sizeDelta": [200, 90]},
+                                            {"type": "Label", "text": "+?"}]}}
 })";
 
 class GameFeelTest : public tide::test::EngineTest {
@@ -112,6 +113,17 @@ TEST_F(GameFeelTest, APilesPayOutShowsOnTheMoneyCounterAndJoinsTheFigureShowing)
     ASSERT_EQ(money->transform().childCount(), 1);
     EXPECT_EQ(money->transform().GetChild(0).sceneObject().GetComponent<tide::Label>()->text, "+120");
     EXPECT_EQ(sounds.Count("tick"), 2);
+}
+
+// A sum too long for the figure's rectangle shrinks to fit it, clear of the counters beside it.
+TEST_F(GameFeelTest, ALongSumShrinksToItsRectangle) {
+    MoveToUI::Landed(*money, 999990);
+    MoveToUI::Landed(*money, 10);
+    Frames(1);
+    const auto* label = money->transform().GetChild(0).sceneObject().GetComponent<tide::Label>();
+    ASSERT_EQ(label->text, "+1000000");
+    EXPECT_LT(label->fontSize, 40);
+    EXPECT_LE(label->fontSize * 0.7f * 8, 200.001f);
 }
 
 TEST_F(GameFeelTest, APurchaseRings) {
