@@ -44,7 +44,8 @@ void UpgradeCard::Clicked() {
     shake_ = tide::Tweens()
                  .Value(0, 1, 0.35f,
                         [r = tide::Ref(rect), rest, size](float t) {
-                            if (r) r->anchoredPosition = rest + glm::vec2(std::sin(t * 6 * 3.14159265f) * size * (1 - t), 0);
+                            const float x = std::sin(t * 6 * 3.14159265f) * size * (1 - t);  // three swings, dying
+                            if (r) r->anchoredPosition = rest + glm::vec2(x, 0);
                         })
                  .SetLink(sceneObject());
 }

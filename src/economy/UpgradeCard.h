@@ -3,8 +3,9 @@
 // level of its track (filled once bought), the coin beside the price hidden at "MAX", and the buy
 // button greyed while the next level costs more than the balance. The price text itself is the
 // record's own label (MainManager's fishCapUpTxt, drillUpTxt, speedUpTxt); the button calls the
-// purchase by name. A level bought while the card shows pops its pip. A press that buys nothing while a level is for sale (too little money) shakes
-// the button, so the tap is seen to have been heard.
+// purchase by name. A level bought while the card shows pops its pip. A press that buys nothing
+// while a level is for sale (too little money) shakes the button, so the tap is seen to have been
+// heard.
 
 #include <glm/vec2.hpp>
 #include <vector>

@@ -99,7 +99,8 @@ void GameFeel::PlayTally() {
     tide::SceneObject& text = rect->sceneObject();
     if (auto* label = text.GetComponent<tide::Label>()) {
         label->text = "+" + std::to_string(tallyMoney_);
-        const float grown = tallyFont_ * std::min(1 + growStep * static_cast<float>(tallyGains_), std::max(growMost, 1.0f));
+        const float grow = std::min(1 + growStep * static_cast<float>(tallyGains_), std::max(growMost, 1.0f));
+        const float grown = tallyFont_ * grow;
         // A long sum shrinks to stay inside its rectangle, clear of the counters beside it: a bold
         // figure is about 0.7 of its size wide.
         const float fits = rect->sizeDelta.x / (kFigureWidth * static_cast<float>(label->text.size()));

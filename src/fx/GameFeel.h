@@ -1,11 +1,12 @@
 #pragma once
 // The game's moments heard and felt, on the game's own announcements: each coin that lands on a
-// counter ticks (the pitch climbing through a sale), punches the counter and floats its "+N" up from
-// it; a pile's pay-out, which lands no coin, does the same on the money counter. A coin landing while the last "+N" is still showing adds to it instead: the figure pops, grows a
-// little, starts again from the counter and waits there while more land, so a sale reads as one
-// climbing sum rather than a smudge of overlapping numbers. A purchase rings; a fish landing in the aquarium splashes; the drill grinds while it works; a
-// rock burst bangs and shakes the camera. The sounds are the scene's SoundPlayers; the motion is
-// tweens, nothing moved by hand each frame.
+// counter ticks (the pitch climbing through a sale), punches the counter and floats its "+N" up
+// from it; a pile's pay-out, which lands no coin, does the same on the money counter. A coin
+// landing while the last "+N" is still showing adds to it instead: the figure pops, grows a little,
+// starts again from the counter and waits there while more land, so a sale reads as one climbing
+// sum rather than a smudge of overlapping numbers. A purchase rings; a fish landing in the aquarium
+// splashes; the drill grinds while it works; a rock burst bangs and shakes the camera. The sounds
+// are the scene's SoundPlayers; the motion is tweens, nothing moved by hand each frame.
 
 #include <glm/vec3.hpp>
 
