@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/log/Log.h"
+#include "platform/physics/ColliderPlacing.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -15,9 +16,6 @@ namespace {
 
 // Shapes never shrink below this, so a collider scaled to nothing stays a valid (tiny) shape.
 constexpr float kMinExtent = 1e-4f;
-
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 }  // namespace
 
@@ -51,7 +49,7 @@ void Collider::ShapePose(glm::vec3& origin, glm::quat& rotation) const {
     rotation = t.rotation();
 }
 
-bool Collider::Sync(const Transform& t, bool& filterChanged, bool fieldsWritten) {
+bool Collider::SyncShape(const Transform& t, bool& filterChanged, bool fieldsWritten) {
     const uint32_t version = t.poseVersion();
     filterChanged = false;
     // A shape field tells the world when it is written, so a collider that only moved has the fields it
@@ -83,34 +81,20 @@ bool Collider::Sync(const Transform& t, bool& filterChanged, bool fieldsWritten)
     ShapePose(origin, rotation);
     PlaceAt(origin, rotation);
     poseVersion_ = version;
-    if (read) builtCenter_ = center;
+    if (read) {
+        builtCenter_ = center;
+        centred_ = !ownPose_ && builtCenter_ == glm::vec3(0);
+    }
     synced_ = true;
     return true;
 }
 
-void Collider::PlaceAt(const glm::vec3& origin, const glm::quat& rotation) {
-    // The built rotation was a number, so an unchanged one needs no check.
-    const bool turned = rotation != builtRotation_;
-    if (Finite(origin) && (!turned || Finite(rotation))) {
-        poseWarned_ = false;
-        btTransform& pose = bullet_->getWorldTransform();
-        pose.setOrigin(btVector3(origin.x, origin.y, origin.z));
-        // The basis and the placed record's axes are rebuilt only when the rotation changed.
-        if (turned) {
-            pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-            builtRotation_ = rotation;
-            placed_.Place(pose);
-        } else {
-            placed_.origin[0] = origin.x;
-            placed_.origin[1] = origin.y;
-            placed_.origin[2] = origin.z;
-        }
-    } else if (!poseWarned_) {
-        poseWarned_ = true;
-        Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "
-                   "stays where it was",
-                   DebugName());
-    }
+void Collider::PoseNotANumber() {
+    if (poseWarned_) return;
+    poseWarned_ = true;
+    Log::Error("{}: its world pose is not a number (position or rotation set to NaN or infinity); the collider "
+               "stays where it was",
+               DebugName());
 }
 
 void Collider::RebuildShape(const glm::vec4& fields, const glm::vec3& scale) {

@@ -62,6 +62,7 @@ struct ColliderState {
     bool synced_ = false;
     bool poseWarned_ = false;
     bool ownPose_ = false;  // the type places its shape itself (ShapePose overridden)
+    bool centred_ = false;  // synced, placed by its transform's pose alone: no own pose, no centre offset
 };
 
 }  // namespace detail
@@ -116,10 +117,13 @@ private:
     // Brings the Bullet shape and pose in line with the fields and the transform. Returns true when
     // the world must refresh the bounds; sets `filterChanged` when the trigger flag flipped. The fields
     // are read only when one was written since the last sync (or it never synced).
-    bool Sync(const Transform& t, bool& filterChanged, bool fieldsWritten);
+    // Inline (ColliderPlacing.h) for what only moved; the rest goes through SyncShape.
+    inline bool Sync(const Transform& t, bool& filterChanged, bool fieldsWritten);
+    bool SyncShape(const Transform& t, bool& filterChanged, bool fieldsWritten);
     // Puts the built shape at `origin` turned by `rotation` (Bullet's pose and the placed record); a pose
     // that is not a number is logged once and the collider stays where it was.
-    void PlaceAt(const glm::vec3& origin, const glm::quat& rotation);
+    inline void PlaceAt(const glm::vec3& origin, const glm::quat& rotation);
+    [[gnu::cold]] void PoseNotANumber();
     void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
 };
 

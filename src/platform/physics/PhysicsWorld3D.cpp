@@ -10,6 +10,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ColliderPlacing.h"
 #include "platform/physics/Overlap.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/runtime/Engine.h"
@@ -96,6 +97,7 @@ struct PhysicsWorld3D::Body {
     bool hearsNow = false;
     Collider* single = nullptr;
     uint32_t inserts = 0;  // since its tree was last rebuilt
+    uint32_t handle = 0;   // the object's handle index when the body was made: its place in bodyByHandle_
 
     void Leaves() {
         Collider* now = tree.m_root && tree.m_root->isleaf() ? static_cast<Collider*>(tree.m_root->data) : nullptr;
@@ -199,18 +201,30 @@ PhysicsWorld3D::~PhysicsWorld3D() {
 
 // ---- membership ----
 
+// A live object's body, found by its handle without hashing; null when it has none, or when its
+// handle changed since the body was made (the map by address still finds it then).
+[[gnu::always_inline]] inline PhysicsWorld3D::Body* PhysicsWorld3D::BodyOf(const SceneObject& o) const {
+    const uint32_t handle = o.handleIndex();
+    Body* b = handle < bodyByHandle_.size() ? bodyByHandle_[handle] : nullptr;
+    return b && b->object == &o ? b : nullptr;
+}
+
 void PhysicsWorld3D::AddToBullet(Collider& c) {
-    std::unique_ptr<Body>& body = bodies_[&c.sceneObject()];
+    SceneObject& o = c.sceneObject();
+    std::unique_ptr<Body>& body = bodies_[&o];
     if (!body) {
         body = std::make_unique<Body>();
-        body->object = &c.sceneObject();
+        body->object = &o;
+        body->handle = o.handleIndex();
+        if (body->handle >= bodyByHandle_.size()) bodyByHandle_.resize(body->handle + 1, nullptr);
+        bodyByHandle_[body->handle] = body.get();
     }
-    c.sceneObject().transform.SetFollowed(true);
+    o.transform.SetFollowed(true);
     c.leaf_ = body->tree.insert(BoundsOf(*c.bullet_), &c);
     colliders_[static_cast<std::size_t>(c.worldIndex_)].body = body.get();
     Rebalance(body->tree, body->inserts);
     body->Leaves();
-    PlaceBody(*body);
+    PlaceBody(*body, o.hearsTriggers());
 }
 
 void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
@@ -221,16 +235,19 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
     c.leaf_ = nullptr;
     colliders_[static_cast<std::size_t>(c.worldIndex_)].body = nullptr;
     body.Leaves();
-    if (!body.tree.empty()) return PlaceBody(body);
+    if (!body.tree.empty()) return PlaceBody(body, body.object->hearsTriggers());
     if (body.proxy) bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
     c.sceneObject().transform.SetFollowed(false);
+    if (bodyByHandle_[body.handle] == &body) bodyByHandle_[body.handle] = nullptr;
     bodies_.erase(it);
 }
 
-[[gnu::always_inline]] inline void PhysicsWorld3D::UpdateBounds(Collider& c) {
+void PhysicsWorld3D::UpdateBounds(Collider& c) {
     Body* in = colliders_[static_cast<std::size_t>(c.worldIndex_)].body;
-    if (!in || !c.leaf_) return;
-    Body& body = *in;
+    if (in && c.leaf_) MoveBounds(c, *in, in->object->hearsTriggers());
+}
+
+[[gnu::always_inline]] inline void PhysicsWorld3D::MoveBounds(Collider& c, Body& body, bool hears) {
     btDbvtVolume bounds = BoundsOf(*c.bullet_);
     // A lone collider's leaf is its whole tree: its bounds are set in place, so a swimming fish costs
     // one tree update, its entry's.
@@ -238,14 +255,13 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
         c.leaf_->volume = bounds;
     else
         body.tree.update(c.leaf_, bounds);
-    PlaceBody(body);
+    PlaceBody(body, hears);
 }
 
 // The object's entry covers all its colliders; one made while nobody heard it is made again when it
 // starts hearing, since its pairs were never kept.
-[[gnu::always_inline]] inline void PhysicsWorld3D::PlaceBody(Body& body) {
+[[gnu::always_inline]] inline void PhysicsWorld3D::PlaceBody(Body& body, bool hears) {
     const btDbvtVolume& all = body.tree.m_root->volume;
-    const bool hears = body.object->hearsTriggers();
     if (body.proxy && hears != body.hears) {
         bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
         body.proxy = nullptr;
@@ -376,12 +392,17 @@ void PhysicsWorld3D::ShapeReplaced(Collider& c) {
 void PhysicsWorld3D::TakeChanged() {
     engine_.scene().TakeChanged(changed_);
     for (const Scene::Changed& r : changed_) {
-        // A destroyed object may be freed already: its address only finds its body, which exists only
-        // while its colliders are alive in memory.
-        auto it = bodies_.find(r.key);
-        if (it == bodies_.end()) continue;
-        Body& body = *it->second;
-        if (const SceneObject* o = r.object.get()) body.hearsNow = o->hearsTriggers();
+        const SceneObject* o = r.object.get();
+        Body* found = o ? BodyOf(*o) : nullptr;
+        if (!found) {
+            // A destroyed object may be freed already: its address only finds its body, which exists only
+            // while its colliders are alive in memory.
+            auto it = bodies_.find(r.key);
+            if (it == bodies_.end()) continue;
+            found = it->second.get();
+        }
+        Body& body = *found;
+        if (o) body.hearsNow = o->hearsTriggers();
         if (body.single) {
             List(static_cast<std::size_t>(body.single->worldIndex_));
             continue;
@@ -429,7 +450,8 @@ void PhysicsWorld3D::SyncAll(bool step) {
         const bool moved = c->Sync(*m.transform, filterChanged, readFields);
         m.written = false;
         m.version = c->poseVersion_;
-        const bool hears = c->sceneObject().hearsTriggers();
+        // An object in Bullet is followed, so its body heard of any change in its hearing at the take.
+        const bool hears = m.body ? m.body->hearsNow : c->sceneObject().hearsTriggers();
         if (hears && !m.hears) filterChanged = true;  // pairs left out while nobody heard them
         m.hears = hears;
         c->placed_.hears = hears;
@@ -439,8 +461,8 @@ void PhysicsWorld3D::SyncAll(bool step) {
         } else if (filterChanged) {
             RemoveFromBullet(*c);
             AddToBullet(*c);
-        } else if (moved) {
-            UpdateBounds(*c);
+        } else if (moved && c->leaf_) {
+            MoveBounds(*c, *m.body, hears);
         }
     }
     listed_.resize(kept);

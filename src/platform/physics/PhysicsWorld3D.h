@@ -172,7 +172,10 @@ private:
     bool InBullet(const Collider& c) const;
     // Brings the collider's leaf and its body's broadphase entry up to its Bullet bounds.
     void UpdateBounds(Collider& c);
-    void PlaceBody(Body& body);
+    // The same for a collider in `body`, whose object hears triggers or not as `hears` says.
+    void MoveBounds(Collider& c, Body& body, bool hears);
+    void PlaceBody(Body& body, bool hears);
+    Body* BodyOf(const SceneObject& o) const;
     // A query's candidates: every collider in Bullet whose bounds the segment (widened by a swept
     // shape's [lo, hi]) or the box meets, through the objects' entries and then their trees.
     template <class Visit>
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> bodyPhase_;  // one entry per object, for pairs and queries
     std::unique_ptr<btCollisionWorld> world_;           // holds nothing: it lends its pair algorithms
     std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
+    std::vector<Body*> bodyByHandle_;  // by the object's handle index, for the scene's changed list
     btAlignedObjectArray<const btDbvtNode*> treeStack_;  // a ray's walk down one object's tree
 
     // Each collider with its transform and the pose version it was last synced at, so that a pass reads
