@@ -16,6 +16,7 @@
 #include "platform/reflect/Value.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
 #include "support/EngineFixture.h"
 
 namespace tide {
@@ -378,6 +379,47 @@ TEST_F(PhysicsTriggerTest, ACollidersLifeBetweenStepsLeavesNoTraceAndTheNextStep
     Steps(1);
     const std::vector<std::string> events = Take();
     EXPECT_NE(std::find(events.begin(), events.end(), "Zone enter Off"), events.end()) << "switched on later, it counts";
+}
+
+// A pooled copy keeps its collider's memory: in its next life it is a new collider to the world, with
+// its template's shape, and none of its contacts, shape or trigger flag from the life before.
+TEST_F(PhysicsTriggerTest, APooledCopysKeptColliderJoinsTheWorldAsANewOne) {
+    auto tmpl = Template::Create(scene(), "Fish");
+    auto& proto = tmpl->root().AddComponent<BoxCollider>();
+    proto.size = {0.5f, 0.5f, 0.5f};
+    tmpl->root().AddComponent<TriggerLog>();
+    Zone();
+    const glm::quat still(1, 0, 0, 0);
+    SceneObject& first = InstantiatePooled(*tmpl, {0.5f, 0, 0}, still);
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+    auto* box = first.GetComponent<BoxCollider>();
+    box->size = {10, 10, 10};
+    box->isTrigger = true;
+    const float nan = std::nanf("");
+    first.transform.SetPosition({nan, 0, 0});
+    Steps(1);
+    Take();
+    Destroy(first);
+    Steps(1);
+    Take();
+
+    SceneObject& again = InstantiatePooled(*tmpl, {nan, 0, 0}, still);
+    ASSERT_EQ(again.GetComponent<BoxCollider>(), box) << "remade rather than kept";
+    EXPECT_EQ(box->size.get(), glm::vec3(0.5f));
+    EXPECT_FALSE(box->isTrigger.get());
+    Steps(1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "is not a number"), 2) << "a new collider warns of its own bad pose";
+    again.transform.SetPosition({3, 0, 0});  // beyond the old size's reach
+    Steps(1);
+    Take();  // the bad pose left it where a new collider starts
+    Steps(1);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 0u);
+    again.transform.SetPosition({0.5f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 1u);
 }
 
 // Each shape field of a collider that does not move reaches its contacts at the next step: a probe

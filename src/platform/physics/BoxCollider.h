@@ -7,6 +7,7 @@ namespace tide {
 
 class BoxCollider : public Collider {
 public:
+    using StateIsFields = BoxCollider;  // besides the physics state ResetForReuse puts back
     ShapeField<glm::vec3> size{this, glm::vec3(1)};
 
     template <class B>

@@ -9,6 +9,7 @@ namespace tide {
 
 class CapsuleCollider : public Collider {
 public:
+    using StateIsFields = CapsuleCollider;  // besides the physics state ResetForReuse puts back
     ShapeField<float> radius{this, 0.5f};
     ShapeField<float> height{this, 2.0f};
     ShapeField<int> direction{this, 1};

@@ -31,10 +31,18 @@ Collider::~Collider() {
     if (world_) world_->Forget(*this);
 }
 
-void Collider::OnEnable() { scene().engine().System<PhysicsWorld3D>().Add(*this); }
+// A collider's engine never changes, so the world it joined before is the one to join again.
+void Collider::OnEnable() { (world_ ? *world_ : scene().engine().System<PhysicsWorld3D>()).Add(*this); }
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);
+}
+
+void Collider::ResetForReuse() {
+    PhysicsWorld3D* world = world_;
+    if (world) world->Forget(*this);
+    static_cast<detail::ColliderState&>(*this) = detail::ColliderState{};
+    world_ = world;
 }
 
 float Collider::Checked(float value, const char* field, float min) const {

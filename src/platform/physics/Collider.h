@@ -84,6 +84,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Out of the physics world with nothing left there (contacts, events, built shape), as a new
+    // collider is, for a pooled copy that keeps this one: a derived type whose other state is its
+    // fields may then say so (`using StateIsFields`).
+    void ResetForReuse();
+
     // In a physics world now (live, and not destroyed since).
     bool inWorld() const { return worldIndex_ >= 0; }
     // Whether a world point lies inside the shape as the world last placed it (false outside a world).

@@ -7,6 +7,7 @@ namespace tide {
 
 class SphereCollider : public Collider {
 public:
+    using StateIsFields = SphereCollider;  // besides the physics state ResetForReuse puts back
     ShapeField<float> radius{this, 0.5f};
 
     template <class B>

@@ -517,9 +517,10 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         if (!pc->IsAlive()) continue;
         Component& c = *o.components_[j++];
         const TypeInfo& type = *pc->type_;
-        if (type.stateIsFields)
+        if (type.stateIsFields) {
             Renew(c);
-        else
+            if (type.resetForReuse) type.resetForReuse(c);
+        } else
             type.rebuild(c);
         c.object_ = &o;
         c.type_ = &type;

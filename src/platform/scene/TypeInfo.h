@@ -73,6 +73,9 @@ struct TypeInfo {
     // copy keeps its memory as it is and only takes the template's field values again. A type says so
     // with `using StateIsFields = ItemObject;` naming itself, so that a derived type does not inherit it.
     bool stateIsFields = false;
+    // Such a type's own engine-side state put back as a new one has it, before the fields (a collider's
+    // place in the physics world): its `ResetForReuse()`, when it has one.
+    void (*resetForReuse)(Component&) = nullptr;
     std::vector<MethodInfo> methods;
     FieldList fields;
 
@@ -146,6 +149,8 @@ void FillTypeInfo(TypeInfo& info) {
             };
         if constexpr (requires { typename T::StateIsFields; })
             info.stateIsFields = std::is_same_v<typename T::StateIsFields, T>;
+        if constexpr (requires(T& t) { t.ResetForReuse(); })
+            if (info.stateIsFields) info.resetForReuse = [](Component& c) { static_cast<T&>(c).ResetForReuse(); };
     }
     if constexpr (HasDescribe<T>) DescribeType<T>(info);
 }
