@@ -4,6 +4,7 @@
 #include <glm/common.hpp>
 
 #include "fish/FishCatcher.h"
+#include "inventory/ItemObject.h"
 #include "platform/anim/Tween.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -12,6 +13,7 @@
 #include "platform/scene/TypeBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CameraView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 namespace raft {
@@ -55,10 +57,13 @@ void CatchFeedback::Caught(tide::SceneObject& fish) {
         squash.Append(tide::Tweens().Scale(body, s * glm::vec3(1.35f, 1.35f, 0.6f), 0.1f).SetEase(tide::Ease::InOutQuad));
         squash.SetLink(body);
     }
-    Fly(fish.transform.position());
+    // The kind's own icon, as its cell in the inventory bar shows it; the template's when it has none.
+    const ItemObject* item = fish.GetComponent<ItemObject>();
+    const tide::Sprite* kindIcon = item && item->itemAsset ? item->itemAsset->sprite.get() : nullptr;
+    Fly(fish.transform.position(), kindIcon);
 }
 
-void CatchFeedback::Fly(const glm::vec3& from) {
+void CatchFeedback::Fly(const glm::vec3& from, const tide::Sprite* kindIcon) {
     if (!icon || !canvas || !counter) return;
     auto* area = canvas->GetComponent<tide::Canvas>();
     auto* target = counter->GetComponent<tide::RectTransform>();
@@ -69,6 +74,10 @@ void CatchFeedback::Fly(const glm::vec3& from) {
     if (!rect) {
         tide::Destroy(flyer);
         return;
+    }
+    if (auto* image = flyer.GetComponent<tide::Image>(); image && kindIcon) {
+        image->sprite = kindIcon->name();
+        image->color = tide::Color{};  // the template tints its stand-in, not a real icon
     }
     const glm::vec2 start = area->ScreenToCanvas(screen);
     rect->anchoredPosition = start;

@@ -1,9 +1,10 @@
 #pragma once
 // The feel of a catch, driven by the catcher's announcements: the caught fish is squashed and
 // stretched as it is drawn in; a copy of `icon` flies from where the fish is on screen to `counter`
-// over flightTime seconds, and the counter punches (grows by punchScale and settles) when it lands. A
-// touch with the hold full shakes `badge` side to side. Everything moves by tweens, so nothing here
-// runs per frame.
+// over flightTime seconds, and the counter punches (grows by punchScale and settles) when it lands.
+// The copy shows the caught kind's own icon (the one its inventory cell shows), or the template's
+// picture for a kind without one. A touch with the hold full shakes `badge` side to side. Everything
+// moves by tweens, so nothing here runs per frame.
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -11,6 +12,7 @@
 
 namespace tide {
 class SceneObject;
+struct Sprite;
 }
 
 namespace raft {
@@ -43,7 +45,7 @@ public:
     void Full();
 
 private:
-    void Fly(const glm::vec3& from);
+    void Fly(const glm::vec3& from, const tide::Sprite* kindIcon);
     void Punch();
 
     bool punching_ = false, shaking_ = false;
