@@ -70,11 +70,6 @@ SceneObject& TreeCopy::CopyObject(const SceneObject& source, Scene& scene, Trans
     return copy;
 }
 
-void TreeCopy::Adopt(const Component& original, Component& copy) {
-    copied_.emplace_back(&original, &copy);
-    components_.emplace_back(&original, &copy);
-}
-
 void TreeCopy::FillMap() const {
     for (; mapped_ < copied_.size(); ++mapped_) map_[copied_[mapped_].first] = copied_[mapped_].second;
 }
@@ -98,7 +93,7 @@ const CopyContext& TreeCopy::context() const {
 void TreeCopy::Clear() {
     copied_.clear();
     mapped_ = 0;
-    map_.clear();
+    if (!map_.empty()) map_.clear();  // clearing wipes every bucket, even of an empty map
     components_.clear();
 }
 

@@ -25,7 +25,10 @@ public:
     // Counts `copy` as made from `original` (a pooled copy reused in place of a new one): references to
     // the original point at the copy, and a component's fields are copied by Fields.
     void Adopt(const Object& original, Object& copy) { copied_.emplace_back(&original, &copy); }
-    void Adopt(const Component& original, Component& copy);
+    void Adopt(const Component& original, Component& copy) {
+        copied_.emplace_back(&original, &copy);
+        components_.emplace_back(&original, &copy);
+    }
     // Copies every field of every component copied so far.
     void Fields();
     // The copies of the originals, for pointing other references at them.

@@ -322,8 +322,9 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     for (SceneObject* o : tree) {
         if (o != &root && o->destroyQueued_) ForgetQueued(o);
         for (const auto& c : o->components_) {
-            c->StopAllRoutines();
-            c->CancelCalls();
+            // Most have neither: the scheduler is not asked.
+            if (c->firstRoutine_ != 0xffffffffu) c->StopAllRoutines();
+            if (c->firstCall_ != 0xffffffffu) c->CancelCalls();
             if (c->destroyQueued_) ForgetQueued(c.get());
             LeaveLists(*c);
         }
