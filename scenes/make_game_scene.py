@@ -1352,8 +1352,11 @@ def dress_underwater():
         if n > 0:
             seabed["children"].append(part("Sand%d" % n, "Box", SAND_LOOK[n], (0, floor - 0.25, SUB_Z + 2.5), (28, 0.5, 4)))
     find(seabed, "Sand")["components"][0]["color"] = SAND_LOOK[0]
-    # Light from the surface: pale shafts that fade into the water, and motes drifting in them.
-    rays = [part("Ray%d" % i, "Box", [1.0, 0.98, 0.85, 0.07], (x, -6.5, SUB_Z + 2.5), (w, 15, 0.05),
+    # Light from the surface: pale shafts that fade into the water, and motes drifting in them. Each
+    # shaft's highest corner stays just under the surface: above it, it shows through the raft's deck.
+    def ray_y(w, a):
+        return -0.15 - (7.5 * math.cos(math.radians(a)) + w / 2 * math.sin(math.radians(a)))
+    rays = [part("Ray%d" % i, "Box", [1.0, 0.98, 0.85, 0.07], (x, ray_y(w, a), SUB_Z + 2.5), (w, 15, 0.05),
                  rotation=(0, 0, a), emission="#506070")
             for i, (x, w, a) in enumerate(((-8, 1.2, 12), (-3.5, 2.0, 16), (1.5, 0.9, 10), (5.5, 1.6, 14), (10, 1.1, 18)))]
     sea["children"].append(obj("LightRays", None, rays))
