@@ -412,12 +412,12 @@ bool Scene::Fits(const SceneObject& proto, const SceneObject& copy) const {
 void Scene::KeepForReuse(SceneObject& root) {
     const Template* t = LiveTemplate(root.pool_ - 1);
     if (!t) return;
-    const SceneObject& proto = t->root();
-    const uint64_t version = proto.scene().structureVersion();
+    const uint64_t version = t->store_->structureVersion();
     // A revived copy that nothing reshaped, of a template that did not change, is as it was revived.
     if (root.keptAt_ == version && Unchanged(root)) {
         KeepUnchanged(root);
     } else {
+        const SceneObject& proto = t->root();
         if (!Fits(proto, root)) return;
         Keep(proto, root);
     }
@@ -463,17 +463,18 @@ void Scene::Keep(const SceneObject& proto, SceneObject& o) {
 SceneObject& Scene::MakePooled(const Template& tmpl, Transform* parent, TreeCopy& copy) {
     const uint32_t pool = PoolFor(tmpl);
     const SceneObject& proto = tmpl.root();
+    const uint64_t version = tmpl.store_->structureVersion();
     std::vector<SceneObject*>& spare = pools_[pool].spare;
     while (!spare.empty()) {
         SceneObject& o = *spare.back();
         spare.pop_back();
         // Checked again only when the template's store changed since the copy was kept.
-        if (o.keptAt_ != proto.scene().structureVersion() && !Fits(proto, o)) {
+        if (o.keptAt_ != version && !Fits(proto, o)) {
             FreePooled(o);
             continue;
         }
         NoteStructure();
-        o.keptAt_ = proto.scene().structureVersion();  // it fits now
+        o.keptAt_ = version;  // it fits now
         o.transform.parent_ = parent;
         if (parent) {
             parent->children_.push_back(&o.transform);
