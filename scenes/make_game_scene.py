@@ -385,9 +385,11 @@ player_model = obj("Model", None, [
     part("Torso", "Capsule", "#ff6f3c", (0, 0.68, 0), (0.55, 0.55, 0.42)),
     part("Head", "Sphere", "#ffd2a6", (0, 1.12, 0.02), 0.42),
     part("Cap", "Sphere", "#ffcc22", (0, 1.26, -0.02), (0.45, 0.22, 0.45)),
-    part("Visor", "Box", "#ffcc22", (0, 1.2, 0.2), (0.36, 0.05, 0.2)),
-    part("EyeL", "Sphere", "#1a1a22", (-0.08, 1.14, 0.2), 0.06),
-    part("EyeR", "Sphere", "#1a1a22", (0.08, 1.14, 0.2), 0.06),
+    # A rounded brim, half under the cap: a box's square corners read as a block on the head from behind.
+    part("Visor", "Cylinder", "#ffcc22", (0, 1.21, 0.12), (0.36, 0.04, 0.3)),
+    # Eyes standing out of the head and below the brim, so the camera above still sees them.
+    part("EyeL", "Sphere", "#1a1a22", (-0.075, 1.11, 0.2), 0.07),
+    part("EyeR", "Sphere", "#1a1a22", (0.075, 1.11, 0.2), 0.07),
     obj("ArmL", None, [part("Arm", "Capsule", "#ff6f3c", (0, -0.2, 0), (0.14, 0.38, 0.14))], position=(-0.32, 0.85, 0)),
     obj("ArmR", None, [part("Arm", "Capsule", "#ff6f3c", (0, -0.2, 0), (0.14, 0.38, 0.14))], position=(0.32, 0.85, 0)),
 ], scale=1.2)
