@@ -25,7 +25,7 @@ void detail::ShapeFieldWritten(Collider& owner) {
 
 Collider::Collider() = default;
 
-Collider::Collider(OwnPose) { ownPose_ = true; }
+Collider::Collider(OwnPose) : ownPose_(true) {}
 
 Collider::~Collider() {
     if (world_) world_->Forget(*this);

@@ -61,7 +61,6 @@ struct ColliderState {
     bool builtTrigger_ = false;
     bool synced_ = false;
     bool poseWarned_ = false;
-    bool ownPose_ = false;  // the type places its shape itself (ShapePose overridden)
     bool centred_ = false;  // synced, placed by its transform's pose alone: no own pose, no centre offset
 };
 
@@ -130,6 +129,8 @@ private:
     inline void PlaceAt(const glm::vec3& origin, const glm::quat& rotation);
     [[gnu::cold]] void PoseNotANumber();
     void RebuildShape(const glm::vec4& fields, const glm::vec3& scale);
+
+    bool ownPose_ = false;  // the type places its shape itself (ShapePose overridden); kept on reuse
 };
 
 }  // namespace tide

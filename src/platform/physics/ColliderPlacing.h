@@ -26,7 +26,7 @@ inline bool SameBits(const V& a, const V& b) {
 
 }  // namespace detail
 
-inline bool Collider::Sync(const Transform& t, bool& filterChanged, bool fieldsWritten) {
+[[gnu::always_inline]] inline bool Collider::Sync(const Transform& t, bool& filterChanged, bool fieldsWritten) {
     filterChanged = false;
     // A shape field tells the world when it is written, so a collider that only moved has the fields it
     // was built from; at its own scale and with no offset, its pose is the transform's.
@@ -45,7 +45,7 @@ inline bool Collider::Sync(const Transform& t, bool& filterChanged, bool fieldsW
     return SyncShape(t, filterChanged, fieldsWritten);
 }
 
-inline void Collider::PlaceAt(const glm::vec3& origin, const glm::quat& rotation) {
+[[gnu::always_inline]] inline void Collider::PlaceAt(const glm::vec3& origin, const glm::quat& rotation) {
     // The built rotation was a number, so an unchanged one needs no check.
     const bool turned = !detail::SameBits(rotation, builtRotation_) && rotation != builtRotation_;
     if (!detail::Finite(origin) || (turned && !detail::Finite(rotation))) return PoseNotANumber();

@@ -255,6 +255,8 @@ void Scene::RunDelayedDestroys(double now) {
     delayed_.resize(kept);
 }
 
+void Scene::QueueChangedGrowing(SceneObject& o) { changed_.push_back({Ref<SceneObject>(&o), &o}); }
+
 void Scene::TakeChanged(std::vector<Changed>& out) {
     out.clear();
     out.swap(changed_);

@@ -118,7 +118,13 @@ private:
     friend class Transform;
     void AddRoot(Transform& t) { roots_.push_back(&t); }
     void NoteStructure() { ++structureVersion_; }
-    void QueueChanged(SceneObject& o) { changed_.push_back({Ref<SceneObject>(&o), &o}); }
+    // Every move of a followed object comes here: growing the list is kept out of the way.
+    void QueueChanged(SceneObject& o) {
+        if (changed_.size() == changed_.capacity()) [[unlikely]]
+            return QueueChangedGrowing(o);
+        changed_.push_back({Ref<SceneObject>(&o), &o});
+    }
+    [[gnu::noinline]] void QueueChangedGrowing(SceneObject& o);
     void RemoveRoot(Transform& t);
     std::vector<Transform*>& rootsMutable() { return roots_; }
 
