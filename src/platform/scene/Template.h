@@ -77,8 +77,9 @@ SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, con
 // Pooled copies, for objects made and destroyed all the time (the bubbles and fish on a tail). A copy
 // made this way goes back to its template's pool when it is destroyed, after its disable and destroy
 // handlers as for any copy, and a later pooled copy of the template in the same scene reuses it:
-// every component is made anew in the same memory and given the template's field values, and the
-// objects take the template's names, tags, local poses and active flags. Its handlers then run as for
+// every component is made anew in the same memory and given the template's field values (a type whose
+// state is its fields, TypeInfo::stateIsFields, keeps its memory and is only reset and given the values),
+// and the objects take the template's names, tags, local poses and active flags. Its handlers then run as for
 // a new copy, and Refs from its earlier life stay false. What was added to the copy during its life
 // goes when it is destroyed (components destroyed, other children destroyed with it or sent to
 // their own pools); a copy that lost or moved one of its template's objects or components is freed
