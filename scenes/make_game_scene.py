@@ -1763,10 +1763,12 @@ def settings_panel():
                               {"type": "Label", "text": "ON", "fontSize": 56, "bold": True, "color": "#ffffff"}]),
             ]),
         ]))
-    # The dim behind the card takes every press, so the joystick never starts under the panel.
-    hud_children.append(obj("Settings", [
-        rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.06, 0.12, 0.55]},
-    ], [
+    # The dim behind the card takes every press, so the joystick never starts under the panel; a tap
+    # on it closes the panel, as Done does. A press on the card finds no button and does nothing.
+    hud_children.append(obj("Settings", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], [
+        obj("Dim", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.06, 0.12, 0.55]},
+                    {"type": "Button", "onClickTarget": PANEL, "onClickOperation": "Close",
+                     "pressedColor": [1, 1, 1, 1]}]),
         obj("Card", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [840, 1040]),
                      {"type": "Image", "color": [0.06, 0.16, 0.3, 1.0], "cornerRadius": 60}], [
             obj("Title", [rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -50], [700, 120]),
