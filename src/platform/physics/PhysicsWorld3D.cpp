@@ -392,7 +392,7 @@ void PhysicsWorld3D::ShapeReplaced(Collider& c) {
 void PhysicsWorld3D::TakeChanged() {
     engine_.scene().TakeChanged(changed_);
     for (const Scene::Changed& r : changed_) {
-        const SceneObject* o = r.object.get();
+        const SceneObject* o = r.live;
         Body* found = o ? BodyOf(*o) : nullptr;
         if (!found) {
             // A destroyed object may be freed already: its address only finds its body, which exists only

@@ -255,13 +255,15 @@ void Scene::RunDelayedDestroys(double now) {
     delayed_.resize(kept);
 }
 
-void Scene::QueueChangedGrowing(SceneObject& o) { changed_.push_back({Ref<SceneObject>(&o), &o}); }
+void Scene::QueueChangedGrowing(SceneObject& o) { changed_.push_back({Ref<SceneObject>(&o), &o, nullptr}); }
 
 void Scene::TakeChanged(std::vector<Changed>& out) {
     out.clear();
     out.swap(changed_);
-    for (const Changed& c : out)
-        if (SceneObject* o = c.object.get()) o->transform.ChangeTaken();
+    for (Changed& c : out) {
+        c.live = c.object.get();
+        if (c.live) c.live->transform.ChangeTaken();
+    }
 }
 
 void Scene::FlushDestroyed() {

@@ -97,10 +97,12 @@ public:
 
     // An object whose followed transform changed (Transform::SetFollowed), or that was destroyed while
     // followed (with its components, or one of them): `object` tests false once it is destroyed;
-    // `key` is its address, to find what a system keeps for it, never to read it.
+    // `key` is its address, to find what a system keeps for it, never to read it; `live` is the object
+    // when it was still alive at the take (else null), so the taker need not look it up again.
     struct Changed {
         Ref<SceneObject> object;
         const SceneObject* key;
+        SceneObject* live = nullptr;
     };
     // The objects changed since the last take, in the order they changed. `out` is replaced.
     void TakeChanged(std::vector<Changed>& out);
@@ -122,7 +124,7 @@ private:
     void QueueChanged(SceneObject& o) {
         if (changed_.size() == changed_.capacity()) [[unlikely]]
             return QueueChangedGrowing(o);
-        changed_.push_back({Ref<SceneObject>(&o), &o});
+        changed_.push_back({Ref<SceneObject>(&o), &o, nullptr});
     }
     [[gnu::noinline]] void QueueChangedGrowing(SceneObject& o);
     void RemoveRoot(Transform& t);
