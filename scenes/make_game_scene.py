@@ -1164,7 +1164,9 @@ def dress_models():
     sell = find(raft, "Part1/SellTrigger")
     awning = [part("Awning%d" % i, "Plank", RED if i % 2 == 0 else WHITE, (-0.6 + 0.3 * i, 1.75, -0.05),
                    (0.3, 0.06, 1.0), rotation=(-12, 0, 0)) for i in range(5)]
-    restyle(sell, {"Counter", "Top", "Sign", "Post", "Crate"}, [
+    # The stall stands at the back of the selling spot, so the character selling stands before its
+    # counter rather than in it.
+    restyle(sell, {"Counter", "Top", "Sign", "Post", "Crate"}, [obj("Stall", None, [
         part("Counter", "Plank", WOOD[1], (0, 0.36, 0), (1.5, 0.72, 0.7)),
         part("Top", "Plank", WOOD[0], (0, 0.75, 0), (1.65, 0.08, 0.85)),
         part("PostL", "Cylinder", WOOD[2], (-0.72, 1.1, 0.3), (0.08, 1.4, 0.08)),
@@ -1173,8 +1175,8 @@ def dress_models():
         part("SignFish", "Fish", "#ff8a3d", (0, 2.05, 0.26), (0.5, 0.28, 0.42), rotation=(0, 90, 0)),
         part("Crate", "Plank", WOOD[0], (0.95, 0.22, -0.45), (0.5, 0.44, 0.5)),
         part("CrateFish", "Fish", "#cfe3f2", (0.95, 0.5, -0.45), (0.3, 0.25, 0.4), rotation=(0, 30, 0)),
-    ] + awning)
-    shadow(sell, DECK, 1.0, 0.3, 2.0)
+    ] + awning, position=(0, 0, 0.5))])
+    shadow(find(sell, "Stall"), DECK, 1.0, 0.3, 2.0)
     # The upgrade workshop: a bench with a big gear, a wrench and a lamp before a blue tool board.
     workshop = find(raft, "Part2/UpgradeTrigger")
     restyle(workshop, {"Bench", "Wrench", "Gear", "Lamp"}, [
