@@ -14,7 +14,12 @@
 namespace tide {
 namespace detail {
 
-inline bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// v - v is 0 for a number and NaN for infinity or NaN, and a sum with a NaN in it is NaN: one test for
+// all three.
+inline bool Finite(const glm::vec3& v) {
+    const float zero = (v.x - v.x) + (v.y - v.y) + (v.z - v.z);
+    return zero == zero;
+}
 inline bool Finite(const glm::quat& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
