@@ -38,11 +38,9 @@ inline bool SameBits(const V& a, const V& b) {
     if (!fieldsWritten && centred_) {
         const uint32_t version = t.poseVersion();
         if (version == poseVersion_) return false;
-        const glm::vec3 scale = t.lossyScale();
-        const glm::vec3 origin = t.position();
-        const glm::quat rotation = t.rotation();
-        if (detail::SameBits(scale, builtScale_)) {
-            PlaceAt(origin, rotation);
+        const Transform::WorldPose pose = t.worldPose();
+        if (detail::SameBits(pose.scale, builtScale_)) {
+            PlaceAt(pose.position, pose.rotation);
             poseVersion_ = version;
             return true;
         }

@@ -71,6 +71,17 @@ public:
         Refresh();
         return worldScale_;
     }
+    // The world pose where the transform keeps it, after one freshness check: for a system that copies
+    // it on every move. Valid until the transform next changes.
+    struct WorldPose {
+        const glm::vec3& position;
+        const glm::quat& rotation;
+        const glm::vec3& scale;
+    };
+    WorldPose worldPose() const {
+        Refresh();
+        return {worldPosition_, worldRotation_, worldScale_};
+    }
     void SetPosition(const glm::vec3& p);
     void SetRotation(const glm::quat& q);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
