@@ -155,11 +155,16 @@ struct TouchingCallback : btCollisionWorld::ContactResultCallback {
 
 // The bounds Bullet gives the collider in its own broadphase, margin included, so that pairs are found
 // as they were there.
-[[gnu::always_inline]] inline btDbvtVolume BoundsOf(const btCollisionObject& o) {
-    btVector3 lo, hi;
-    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+[[gnu::always_inline]] inline void BoundsInto(const btCollisionObject& o, btDbvtVolume& bounds) {
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), bounds.tMins(), bounds.tMaxs());
     const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    return btDbvtVolume::FromMM(lo - margin, hi + margin);
+    bounds.tMins() -= margin;
+    bounds.tMaxs() += margin;
+}
+[[gnu::always_inline]] inline btDbvtVolume BoundsOf(const btCollisionObject& o) {
+    btDbvtVolume bounds;
+    BoundsInto(o, bounds);
+    return bounds;
 }
 
 }  // namespace
@@ -248,13 +253,14 @@ void PhysicsWorld3D::UpdateBounds(Collider& c) {
 }
 
 [[gnu::always_inline]] inline void PhysicsWorld3D::MoveBounds(Collider& c, Body& body, bool hears) {
-    btDbvtVolume bounds = BoundsOf(*c.bullet_);
     // A lone collider's leaf is its whole tree: its bounds are set in place, so a swimming fish costs
     // one tree update, its entry's.
-    if (body.tree.m_root == c.leaf_)
-        c.leaf_->volume = bounds;
-    else
+    if (body.tree.m_root == c.leaf_) {
+        BoundsInto(*c.bullet_, c.leaf_->volume);
+    } else {
+        btDbvtVolume bounds = BoundsOf(*c.bullet_);
         body.tree.update(c.leaf_, bounds);
+    }
     PlaceBody(body, hears);
 }
 
