@@ -1817,7 +1817,7 @@ pop_panels()
 
 
 # The guide's hand (scripts/hand_sprite.py draws it) and where its fingertip is, as a pivot (y up).
-assets["hand"] = {"type": "Sprite", "file": "../assets/ui/hand.png"}
+assets["hand"] = {"type": "Sprite", "file": "../assets/ui/hand.png", "mipmaps": False}  # drawn near its size
 HAND_TIP = (0.34, 0.94)
 
 

@@ -266,7 +266,15 @@ TEST_F(RenderGlTest, AnImageShowsTheSpriteItNamesTopRowUpAndAMissingNameItsPlain
     auto flag = std::make_shared<Sprite>();
     flag->SetName("flag");
     flag->SetImage({2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0}});
-    LibraryOf(scene()).Replace({}, {{"flag", flag}});
+    // A red picture drawn at a quarter of its size, without mipmaps: it must not come out black, as a
+    // texture sampled for levels it does not have would.
+    auto flat = std::make_shared<Sprite>();
+    flat->SetName("flat");
+    flat->mipmaps = false;
+    RgbaImage red{64, 64, {}};
+    for (int i = 0; i < 64 * 64; ++i) red.pixels.insert(red.pixels.end(), {255, 0, 0, 255});
+    flat->SetImage(std::move(red));
+    LibraryOf(scene()).Replace({}, {{"flag", flag}, {"flat", flat}});
     SceneObject& hud = Make("Hud");
     hud.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
     hud.AddComponent<RectTransform>();
@@ -282,6 +290,7 @@ TEST_F(RenderGlTest, AnImageShowsTheSpriteItNamesTopRowUpAndAMissingNameItsPlain
     };
     place("Flag", "flag", {0, 60});
     place("Missing", "nowhere", {0, -60});
+    place("Flat", "flat", {0, -130})->sceneObject().GetComponent<RectTransform>()->sizeDelta = {16, 16};
     const int cx = kWidth / 2, cy = kHeight / 2 - 60;  // screen y runs down
     RgbaImage shot = Shot("sprite");
     auto is = [&](int x, int y, int r, int g, int b) {
@@ -293,6 +302,7 @@ TEST_F(RenderGlTest, AnImageShowsTheSpriteItNamesTopRowUpAndAMissingNameItsPlain
     EXPECT_TRUE(is(cx - 20, cy + 20, 0, 0, 255)) << Show(shot.At(cx - 20, cy + 20));
     EXPECT_TRUE(Near(shot.At(cx + 20, cy + 20), kBackground)) << "clear texels show what is under them";
     EXPECT_TRUE(is(cx, cy + 120, 255, 255, 255)) << "no such sprite: the plain colour";
+    EXPECT_TRUE(is(cx, cy + 190, 255, 0, 0)) << "without mipmaps: " << Show(shot.At(cx, cy + 190));
     Shot("sprite_again");
     EXPECT_EQ(log.Count(LogLevel::Warning, "no sprite 'nowhere'"), 1) << "warned about once";
 }

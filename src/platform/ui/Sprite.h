@@ -22,10 +22,14 @@ class Scene;
 
 struct Sprite : Asset {
     std::string file;
+    // Smoothed for drawing well below its own size (the fish icons). A picture drawn near its size can
+    // go without: a software driver then spares the costlier sampler, about 0.1 s at its first draw.
+    bool mipmaps = true;
 
     template <class B>
     static void Describe(B& b) {
         b.Field("file", &Sprite::file);
+        b.Field("mipmaps", &Sprite::mipmaps);
     }
 
     // The picture as read at the load; the renderer uploads it once.
