@@ -1844,6 +1844,8 @@ def first_time_guide():
         ], active=False),
     ]))
     rim(find(scene_object("/Hud"), "Guide/Hint"))   # a badge of the HUD's own: it reads over sand and rock
+    # The hint and the hand would lie over the upgrade panel's cards: they make way, as the gear does.
+    components_of(find(hud, "UpgradePanel"), "HideWhileShown")[0]["hidden"].append("@/Hud/Guide")
     scene_object("/Managers")["children"].append(obj("Guide", [
         {"type": "FirstTimeGuide", "hand": "@/Hud/Guide/Hand", "hintBox": "@/Hud/Guide/Hint",
          "hint": "@/Hud/Guide/Hint/Text:Label", "onboarding": "@/Managers/Onboarding:OnboardingManager",

@@ -1,7 +1,8 @@
 #pragma once
 // Put away other HUD elements while this one shows: a panel that opens where a button sits (the
 // upgrade panel's close button under the settings gear on a 9:16 screen) hides that button, so a tap
-// on the panel is the panel's, and brings it back when the panel closes.
+// on the panel is the panel's, and brings it back when the panel closes. Hiding a parent leaves its
+// children's own state alone (the guide's hint keeps showing or not by its step under its parent).
 
 #include <vector>
 

@@ -44,16 +44,19 @@ protected:
 };
 
 // On a 9:16 screen the upgrade panel's close button lies under the settings gear: a tap on it
-// opened the settings and left the panel up.
+// opened the settings and left the panel up. The guide's hint lay over the bottom card.
 TEST_P(HudButtonsTest, TheUpgradePanelsCloseButtonClosesItAndOpensNothingElse) {
     MainManager::Instance->ShowUpgradeUI();
     driver.RunFrames(2);
     EXPECT_FALSE(Find("/Hud/Gear").activeSelf()) << "the gear makes way for the panel";
+    EXPECT_FALSE(Find("/Hud/Guide/Hint").activeInHierarchy()) << "so does the guide's hint over its cards";
+    EXPECT_FALSE(Find("/Hud/Guide/Hand").activeInHierarchy());
     input.Tap(Centre("/Hud/UpgradePanel/Close"));
     driver.RunFrames(2);
     EXPECT_FALSE(Find("/Hud/UpgradePanel").activeSelf());
     EXPECT_FALSE(Find("/Hud/Settings").activeSelf());
     EXPECT_TRUE(Find("/Hud/Gear").activeSelf()) << "the gear is back once the panel is closed";
+    EXPECT_TRUE(Find("/Hud/Guide/Hint").activeInHierarchy()) << "and the walk step's hint with it";
     // The gear works again.
     input.Tap(Centre("/Hud/Gear"));
     driver.RunFrames(2);
