@@ -35,6 +35,7 @@ void JoystickControler::OnEnable() { live_.push_back(this); }
 void JoystickControler::OnDisable() {
     std::erase(live_, this);
     sequences_ = 0;
+    pressJudged_ = false;
 }
 
 void JoystickControler::Start() { direction = {0.0f, 0.0f}; }
@@ -110,7 +111,10 @@ void JoystickControler::ResetJoystick() {
 }
 
 void JoystickControler::Update() {
-    if (!isEnabled) return;
+    if (!isEnabled) {
+        pressJudged_ = false;
+        return;
+    }
     const glm::vec2 pointer = tide::Input::pointerPosition();
     const bool down = tide::Input::GetPointerDown();
     const bool up = tide::Input::GetPointerUp();
@@ -124,7 +128,11 @@ void JoystickControler::Update() {
         if (sequences_ == 0 && (!held || up)) waitingForLift_ = false;
         if (waitingForLift_ || !down) return;
     }
-    if (down) ignoringPress_ = PressTakenByOtherUi();
+    // Whose a press is, is judged where it began, at the first frame the joystick sees it: its down,
+    // or for a press held since the joystick was off (a button pressed while the upgrade panel's
+    // controls were still locked) the frame it comes on.
+    if (down || (held && !pressJudged_)) ignoringPress_ = PressTakenByOtherUi();
+    pressJudged_ = held;
     if (ignoringPress_) {
         if (up) ignoringPress_ = false;
         return;

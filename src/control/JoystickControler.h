@@ -9,8 +9,9 @@
 // ring rests, then with firstTouch false, measured from the ring just placed under the finger. A tap
 // that goes down and up inside one frame is heard as its press and then the zero.
 //
-// A press that begins on another UI element in front of it (a HUD button) is that element's: the
-// joystick stays hidden and silent until the finger lifts.
+// A press that begins on another UI element in front of it (a HUD button, a panel) is that element's:
+// the joystick stays hidden and silent until the finger lifts, even when it was switched off at the
+// press and comes on while the finger is still down.
 //
 // The game's moments (the return to the raft, the entry into the submarine, a camera sequence) cut a
 // held finger off: WaitForNewTouch() ends the touch being followed (one zero direction, as at a
@@ -112,6 +113,7 @@ private:
 
     bool radiusReported_ = false;
     bool ignoringPress_ = false;
+    bool pressJudged_ = false;  // the press held now was seen and judged
     bool waitingForLift_ = false;
     int sequences_ = 0;
     glm::vec2 ringShift_{0.0f};  // from the press to where the ring went, in screen pixels

@@ -279,6 +279,31 @@ TEST_F(JoystickTest, APressOnAHudButtonIsTheButtonsEvenWhenDraggedAcrossTheScree
     EXPECT_TRUE(ring->activeSelf());
 }
 
+// The upgrade panel switches the joystick off and on again a moment after it closes: a button pressed
+// in between and still held when it comes on is the button's, while a press on the open screen is
+// taken up where the finger is.
+TEST_F(JoystickTest, APressHeldFromWhileItWasOffIsJudgedWhereItBegan) {
+    Load();
+    stick->SetEnabled(false);
+    input.PointerDown({1000, 80});
+    Frames(2);
+    stick->SetEnabled(true);
+    input.PointerMove(At({0, 200}));
+    Frames(3);
+    EXPECT_FALSE(ring->activeSelf());
+    input.PointerUp(At({0, 200}));
+    Frames(2);
+    EXPECT_TRUE(Take().empty()) << "the button's press, its release included";
+
+    stick->SetEnabled(false);
+    input.PointerDown(At({0, 100}));
+    Frames(2);
+    stick->SetEnabled(true);
+    Frames(1);
+    EXPECT_TRUE(ring->activeSelf());
+    EXPECT_FALSE(Take().empty());
+}
+
 TEST_F(JoystickTest, ResetJoystickReturnsToRestWithoutAnnouncing) {
     Load();
     input.PointerDown(At({200, 0}));
