@@ -335,8 +335,9 @@ void PhysicsWorld3D::Forget(Collider& c) {
         if (InBullet(c)) RemoveFromBullet(c);
         Unlist(c);
     }
-    for (Event& e : events_)
-        if (e.a == &c || e.b == &c) e.a = e.b = nullptr;
+    // Its enters and stays name contacts that just ended; only its exits name it.
+    for (Exit& x : exits_)
+        if (x.a == &c || x.b == &c) x.a = x.b = nullptr;
     if (sending_[0] == &c || sending_[1] == &c) sendingGone_ = true;
     c.world_ = nullptr;
 }
@@ -565,22 +566,36 @@ uint8_t PhysicsWorld3D::Hearing(const Contact& k) {
     return static_cast<uint8_t>((k.a->placed_.hears ? 1 : 0) | (k.b->placed_.hears ? 2 : 0));
 }
 
-void PhysicsWorld3D::Touch(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot) {
-    if (slot == PairTable::kNone && record) slot = Remembered(*record, a, b);
-    uint64_t key = 0;
-    if (slot == PairTable::kNone) {
-        key = PairTable::Key(a.id_, b.id_);
-        slot = table_.Find(key);
-        if (slot != PairTable::kNone && record) Keep(*record, slot, contacts_[slot].a == &a);
-    }
+[[gnu::always_inline]] inline void PhysicsWorld3D::Queue(const Event& e) {
+    if (events_.size() == events_.capacity()) [[unlikely]]
+        return QueueGrowing(e);
+    events_.push_back(e);
+}
 
-    // The contact names the collider with the lower id first.
+void PhysicsWorld3D::QueueGrowing(const Event& e) { events_.push_back(e); }
+
+[[gnu::always_inline]] inline void PhysicsWorld3D::GoesOn(uint32_t slot) {
+    Contact& k = contacts_[slot];
+    if (k.lastStep == static_cast<uint32_t>(step_)) return;  // one pair, several manifolds
+    k.lastStep = static_cast<uint32_t>(step_);
+    Queue({k.serial, slot, k.entered ? EventKind::Stay : EventKind::Enter, Hearing(k)});
+}
+
+// Most pairs that touch are contacts that go on, found by their record: they are queued inline.
+[[gnu::always_inline]] inline void PhysicsWorld3D::Touch(Collider& a, Collider& b, btBroadphasePair* record,
+                                                        uint32_t slot) {
+    if (slot == PairTable::kNone) return TouchUnknown(a, b, record);
+    GoesOn(slot);
+}
+
+void PhysicsWorld3D::TouchUnknown(Collider& a, Collider& b, btBroadphasePair* record) {
+    uint32_t slot = record ? Remembered(*record, a, b) : PairTable::kNone;
+    if (slot != PairTable::kNone) return GoesOn(slot);
+    const uint64_t key = PairTable::Key(a.id_, b.id_);
+    slot = table_.Find(key);
     if (slot != PairTable::kNone) {
-        Contact& k = contacts_[slot];
-        if (k.lastStep == static_cast<uint32_t>(step_)) return;  // one pair, several manifolds
-        k.lastStep = static_cast<uint32_t>(step_);
-        events_.push_back({k.entered ? EventKind::Stay : EventKind::Enter, Hearing(k), slot, k.a, k.b, k.serial});
-        return;
+        if (record) Keep(*record, slot, contacts_[slot].a == &a);
+        return GoesOn(slot);
     }
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -588,9 +603,12 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b, btBroadphasePair* record, u
     } else {
         slot = static_cast<uint32_t>(contacts_.size());
         contacts_.emplace_back();
-        // Room for every slot to come free, so ending contacts never allocates.
+        // Room for every slot to come free, so ending contacts never allocates. Between two hand-outs a
+        // step ends at most every contact there was before it and every one it made, which is two a slot.
         freeSlots_.reserve(contacts_.capacity());
+        exits_.reserve(2 * contacts_.capacity());
     }
+    // The contact names the collider with the lower id first.
     Contact& k = contacts_[slot];
     k.a = a.id_ < b.id_ ? &a : &b;
     k.b = a.id_ < b.id_ ? &b : &a;
@@ -604,12 +622,15 @@ void PhysicsWorld3D::Touch(Collider& a, Collider& b, btBroadphasePair* record, u
     Link(b, slot);
     table_.Insert(key, slot);
     if (record) Keep(*record, slot, k.a == &a);
-    events_.push_back({EventKind::Enter, Hearing(k), slot, k.a, k.b, k.serial});
+    Queue({k.serial, slot, EventKind::Enter, Hearing(k)});
 }
 
 void PhysicsWorld3D::EndContact(uint32_t slot, bool sendExit) {
     Contact& k = contacts_[slot];
-    if (sendExit && k.entered) events_.push_back({EventKind::Exit, kBothMayHear, slot, k.a, k.b, k.serial});
+    if (sendExit && k.entered) {
+        Queue({0, static_cast<uint32_t>(exits_.size()), EventKind::Exit, kBothMayHear});
+        exits_.push_back({k.a, k.b});
+    }
     table_.Erase(PairTable::Key(k.a->id_, k.b->id_));
     Unlink(*k.a, slot);
     Unlink(*k.b, slot);
@@ -626,25 +647,25 @@ void PhysicsWorld3D::Dispatch() {
     dispatching_ = true;
     for (std::size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];  // a copy: handlers may add events, which moves the list
-        if (!e.a || !e.b) continue;  // one of them was freed
-        switch (e.kind) {
-            case EventKind::Enter: {
-                Contact& k = contacts_[e.slot];
-                if (k.serial != e.serial) continue;  // ended before its turn came
-                k.entered = true;
-                Send<EventKind::Enter>(*e.a, *e.b, e.hears);
-                break;
-            }
-            case EventKind::Stay:
-                if (contacts_[e.slot].serial != e.serial) continue;
-                Send<EventKind::Stay>(*e.a, *e.b, e.hears);
-                break;
-            case EventKind::Exit:
-                Send<EventKind::Exit>(*e.a, *e.b, e.hears);
-                break;
+        if (e.kind == EventKind::Exit) {
+            const Exit x = exits_[e.slot];
+            if (x.a && x.b) Send<EventKind::Exit>(*x.a, *x.b, e.hears);  // else one of them was freed
+            continue;
+        }
+        // A contact that ended before its turn came (a collider freed among them) is free or another's.
+        Contact& k = contacts_[e.slot];
+        if (k.serial != e.serial) continue;
+        Collider& a = *k.a;
+        Collider& b = *k.b;
+        if (e.kind == EventKind::Enter) {
+            k.entered = true;
+            Send<EventKind::Enter>(a, b, e.hears);
+        } else {
+            Send<EventKind::Stay>(a, b, e.hears);
         }
     }
     events_.clear();
+    exits_.clear();
     dispatching_ = false;
 }
 
@@ -667,8 +688,14 @@ void PhysicsWorld3D::Send(Collider& a, Collider& b, uint8_t hears) {
 template <PhysicsWorld3D::EventKind kind>
 bool PhysicsWorld3D::SendTo(Collider& self, Collider& other) {
     SceneObject& o = self.sceneObject();
+    // An enter or a stay goes on a contact that is still there, so both colliders are in the world and
+    // their objects active; one destroyed since has every component marked, which the walk skips. An
+    // exit's object may be going (a collider switched off by its object's deactivation).
+    if constexpr (kind == EventKind::Exit) {
+        if (!o.IsAlive() || !o.activeInHierarchy()) return true;
+    }
     // Without a listener there is nothing to find, however many components the object holds.
-    if (!o.IsAlive() || !o.activeInHierarchy() || !o.hearsTriggers()) return true;
+    if (!o.hearsTriggers()) return true;
     constexpr uint8_t handler = kind == EventKind::Enter  ? TypeInfo::TriggerEnter
                                 : kind == EventKind::Stay ? TypeInfo::TriggerStay
                                                           : TypeInfo::TriggerExit;

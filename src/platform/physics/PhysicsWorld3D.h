@@ -121,13 +121,18 @@ private:
     };
     static_assert(sizeof(Contact) == 64, "a contact slot is one cache line");
     enum class EventKind : uint8_t { Enter, Stay, Exit };
+    // An enter or a stay names its contact, which holds the pair; an exit's contact is gone by then, so
+    // it names its pair in `exits_`.
     struct Event {
+        uint64_t serial;  // the contact's when it was queued (an exit: 0)
+        uint32_t slot;    // the contact's slot; an exit's place in `exits_`
         EventKind kind;
         uint8_t hears;  // bit 0: a's object heard triggers when the step found the pair, bit 1: b's
-        uint32_t slot;
+    };
+    static_assert(sizeof(Event) == 16, "a step queues an event for every contact that goes on");
+    struct Exit {
         Collider* a;
         Collider* b;
-        uint64_t serial;
     };
     static constexpr uint8_t kBothMayHear = 3;
     // The colliders of one scene object: a tree of their bounds, and one entry for the object in the
@@ -150,7 +155,13 @@ private:
     // `a` and `b` overlap at this step. `record`, when given, is the broadphase record that paired their
     // objects, which keeps their contact's slot and which side is `a`. `slot`: their contact's, when the
     // caller knows it, else kNone.
-    void Touch(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot);
+    inline void Touch(Collider& a, Collider& b, btBroadphasePair* record, uint32_t slot);
+    // Touch for a pair whose slot the caller did not know: found by the record or the table, or new.
+    void TouchUnknown(Collider& a, Collider& b, btBroadphasePair* record);
+    // Queues the enter or the stay of the contact in `slot`, once a step.
+    inline void GoesOn(uint32_t slot);
+    inline void Queue(const Event& e);
+    [[gnu::noinline]] void QueueGrowing(const Event& e);
     // The slot a record keeps while it holds that record's contact, else kNone.
     uint32_t Hinted(const btBroadphasePair& record) const;
     // The slot a record keeps when it holds the contact of `a` and `b`.
@@ -230,6 +241,7 @@ private:
     uint64_t step_ = 0;
 
     std::vector<Event> events_;
+    std::vector<Exit> exits_;
     uint64_t hearingAtStep_ = 0;  // SceneObject::hearingChanges() when the step found its pairs
     bool stepping_ = false;
     bool dispatching_ = false;
