@@ -155,11 +155,13 @@ void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::Templa
                          DebugName(), bubbleObject.path());
         return;
     }
-    tide::SceneObject& copy = tide::InstantiatePooledInWorld(fish, bubbleObject.transform);
-    // A display copy neither animates nor catches nor is caught.
-    if (auto* a = copy.GetComponent<tide::Animator>()) a->SetEnabled(false);
-    if (auto* c = copy.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);
-    if (auto* c = copy.GetComponent<tide::CapsuleCollider>()) c->SetEnabled(false);
+    // A display copy neither animates nor catches nor is caught: it wakes up with those switched off, so
+    // its collider never joins the physics world.
+    tide::SceneObject& copy = tide::InstantiatePooledInWorld(fish, bubbleObject.transform, [](tide::SceneObject& o) {
+        if (auto* a = o.GetComponent<tide::Animator>()) a->SetEnabled(false);
+        if (auto* c = o.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);
+        if (auto* c = o.GetComponent<tide::CapsuleCollider>()) c->SetEnabled(false);
+    });
 
     tide::Random& random = tide::Random::Default();
     copy.transform.SetLocalPosition(random.InsideBall(bubbleRadius));

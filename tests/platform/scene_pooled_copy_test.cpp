@@ -278,6 +278,37 @@ TEST_F(PooledCopyTest, CopyMadeInWorldSpaceSitsWhereAMovedCopyWouldAndWakesUnder
     }
 }
 
+TEST_F(PooledCopyTest, SetUpStepRunsBeforeTheCopysHandlers) {
+    SceneObject& holder = scene().CreateObject("Holder");
+    fish->root().GetComponent<PlBody>()->hp = 6;
+    // Sees the copy placed and with its fields, and switches its body off before it wakes.
+    auto off = [](SceneObject& o) {
+        auto* body = o.GetComponent<PlBody>();
+        g_log.push_back(o.name + ":setup under " + o.transform.parent()->sceneObject().name + " hp " +
+                        std::to_string(body->hp));
+        body->SetEnabled(false);
+    };
+    const std::vector<std::string> expected = {"Fish:setup under Holder hp 6", "Fish:Awake"};
+    struct Case {
+        const char* name;
+        bool pooled;
+        std::size_t waiting;  // copies in the pool before the copy is made
+    };
+    for (const Case& c : {Case{"plain copy", false, 0}, Case{"new pooled copy", true, 0}, Case{"reused copy", true, 1}}) {
+        EXPECT_EQ(scene().pooledCount(), c.waiting) << c.name;
+        g_log.clear();
+        SceneObject& copy = c.pooled ? InstantiatePooledInWorld(*fish, holder.transform, off)
+                                     : InstantiateInWorld(*fish, holder.transform, off);
+        EXPECT_EQ(g_log, expected) << c.name;
+        Frames(1);
+        EXPECT_EQ(g_log, expected) << c.name << ": no enable handler and no start";
+        const auto* body = copy.GetComponent<PlBody>();
+        EXPECT_TRUE(body->isAwake() && !body->isLive()) << c.name;
+        Destroy(copy);
+        Frames(1);
+    }
+}
+
 TEST_F(PooledCopyTest, OtherPooledCopiesInsideGoToTheirOwnPools) {
     SceneObject& b = InstantiatePooled(*bubble);
     SceneObject& f = InstantiatePooled(*fish);

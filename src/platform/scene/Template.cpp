@@ -54,7 +54,7 @@ private:
 
 // A copy of `source`; with `pooled` (the template whose root it is), one from that template's pool.
 SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation,
-                  const Template* pooled = nullptr, bool inWorld = false) {
+                  const Template* pooled = nullptr, bool inWorld = false, CopySetup setup = {}) {
     // A template's copies go to its engine's scene without a parent; its store need not be looked up.
     Scene& scene = pooled && !parent ? pooled->engine().scene() : TargetScene(source, parent);
     Scene::Batch batch(scene);
@@ -67,6 +67,8 @@ SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3*
     else if (inWorld)
         detail::KeepPoseAsWorld(root.transform);
     copy.Fields();
+    // Inside the batch: the copy's handlers wait until the set-up is done.
+    if (setup) setup(root);
     return root;
 }
 
@@ -154,18 +156,20 @@ SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& positio
     return InstantiatePooled(*tmpl, position, rotation, parent);
 }
 
-SceneObject& InstantiateInWorld(const Template& tmpl, Transform& parent) {
-    return Copy(tmpl.root(), &parent, nullptr, nullptr, nullptr, true);
+SceneObject& InstantiateInWorld(const Template& tmpl, Transform& parent, CopySetup setup) {
+    return Copy(tmpl.root(), &parent, nullptr, nullptr, nullptr, true, setup);
 }
 
-SceneObject& InstantiateInWorld(const TemplateRef& tmpl, Transform& parent) { return InstantiateInWorld(*tmpl, parent); }
-
-SceneObject& InstantiatePooledInWorld(const Template& tmpl, Transform& parent) {
-    return Copy(tmpl.root(), &parent, nullptr, nullptr, &tmpl, true);
+SceneObject& InstantiateInWorld(const TemplateRef& tmpl, Transform& parent, CopySetup setup) {
+    return InstantiateInWorld(*tmpl, parent, setup);
 }
 
-SceneObject& InstantiatePooledInWorld(const TemplateRef& tmpl, Transform& parent) {
-    return InstantiatePooledInWorld(*tmpl, parent);
+SceneObject& InstantiatePooledInWorld(const Template& tmpl, Transform& parent, CopySetup setup) {
+    return Copy(tmpl.root(), &parent, nullptr, nullptr, &tmpl, true, setup);
+}
+
+SceneObject& InstantiatePooledInWorld(const TemplateRef& tmpl, Transform& parent, CopySetup setup) {
+    return InstantiatePooledInWorld(*tmpl, parent, setup);
 }
 
 SceneObject& Instantiate(const SceneObject& original, Transform* parent) {

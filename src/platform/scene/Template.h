@@ -15,8 +15,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <concepts>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/reflect/TemplateRef.h"
 #include "platform/scene/SceneObject.h"
@@ -91,13 +93,34 @@ SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent = null
 SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
                                Transform* parent = nullptr);
 
+// A step run on a copy once it is placed and its fields are in place, before any of its handlers: the
+// copy wakes up as if its template had been so. A component switched off here gets its creation
+// handler but no enable handler, as a template's disabled component does. It refers to the callable
+// it is made from, which must outlive the call (a lambda written in the call does).
+class CopySetup {
+public:
+    CopySetup() = default;
+    template <class F>
+        requires(!std::same_as<std::remove_cvref_t<F>, CopySetup> && std::invocable<F&, SceneObject&>)
+    CopySetup(F&& f)  // NOLINT(google-explicit-constructor): written as a lambda in the call
+        : target_(const_cast<void*>(static_cast<const void*>(&f))),
+          call_([](void* t, SceneObject& o) { (*static_cast<std::remove_reference_t<F>*>(t))(o); }) {}
+    explicit operator bool() const { return call_ != nullptr; }
+    void operator()(SceneObject& o) const { call_(target_, o); }
+
+private:
+    void* target_ = nullptr;
+    void (*call_)(void*, SceneObject&) = nullptr;
+};
+
 // Copies under `parent` that keep the template root's own pose as their world pose: where a copy made
 // as a root and then moved with SetParent(parent, true) would be, to the last bit, but made there, so
-// that its handlers see it under `parent` from the start and no move is paid for.
-SceneObject& InstantiateInWorld(const Template& tmpl, Transform& parent);
-SceneObject& InstantiateInWorld(const TemplateRef& tmpl, Transform& parent);
-SceneObject& InstantiatePooledInWorld(const Template& tmpl, Transform& parent);
-SceneObject& InstantiatePooledInWorld(const TemplateRef& tmpl, Transform& parent);
+// that its handlers see it under `parent` from the start and no move is paid for. `setup`, when given,
+// runs on the copy before its handlers.
+SceneObject& InstantiateInWorld(const Template& tmpl, Transform& parent, CopySetup setup = {});
+SceneObject& InstantiateInWorld(const TemplateRef& tmpl, Transform& parent, CopySetup setup = {});
+SceneObject& InstantiatePooledInWorld(const Template& tmpl, Transform& parent, CopySetup setup = {});
+SceneObject& InstantiatePooledInWorld(const TemplateRef& tmpl, Transform& parent, CopySetup setup = {});
 
 // Copies of a live object's subtree, by the same rules; the copy keeps the original's local pose and
 // goes into `parent`'s scene, or the original's scene when there is no parent.
