@@ -1908,6 +1908,18 @@ def pause_screen():
 pause_screen()
 
 
+def fit_width():
+    # Every view is framed on a 9:16 screen: a taller phone sees the same width and more above and
+    # below, so the stations' names at the raft's back stay clear of the counters and the bars.
+    for root in scene["objects"]:
+        for o in each_object(root):
+            for c in components_of(o, "Camera"):
+                c["fitAspect"] = 0.5625
+
+
+fit_width()
+
+
 # ---------------------------------------------------------------------------------------------
 # Output: one object per line where it fits, so the file reads and diffs well.
 

@@ -3,6 +3,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <random>
 
+#include <cmath>
+
+#include <glm/trigonometric.hpp>
+
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -166,6 +170,32 @@ TEST_F(VisibilityTest, ScreenAndLensChangesCountAtOnce) {
     cam.farClipPlane = 1000;
     cam.nearClipPlane = 20;
     EXPECT_FALSE(scene().Find("/Ahead")->GetComponent<MeshRenderer>()->isVisible());
+}
+
+// Fitted to 9:16, a taller screen keeps the width and sees more above and below; a wider one is as
+// without the fit. What is culled and where the UI puts world points agree.
+TEST_F(VisibilityTest, FittedToAnAspectATallerScreenKeepsTheWidth) {
+    Camera& cam = AddCamera("Cam");
+    cam.fieldOfView = 46;
+    engine.SetScreenSize({540, 960});
+    const float tan916 = std::tan(glm::radians(23.0f)) * 0.5625f;  // half the 9:16 view's width at 1 m
+    // Unit boxes 30 m off: one inside the 9:16 side edge but outside a tall screen's, one just above.
+    MeshRenderer& side = Box("Side", {tan916 * 30 - 0.2f, 0, 30});
+    MeshRenderer& top = Box("Top", {0, std::tan(glm::radians(23.0f)) * 30 + 0.8f, 30});
+    EXPECT_TRUE(side.isVisible());
+    EXPECT_FALSE(top.isVisible());
+    engine.SetScreenSize({780, 1688});
+    EXPECT_FALSE(side.isVisible()) << "unfitted, a tall screen is narrower";
+    cam.fitAspect = 0.5625f;
+    EXPECT_TRUE(side.isVisible()) << "fitted, it keeps the width";
+    EXPECT_TRUE(top.isVisible()) << "and sees higher";
+    EXPECT_NEAR(std::tan(glm::radians(cam.shownFieldOfView() * 0.5f)) * 780 / 1688, tan916, 1e-5f);
+    const glm::vec3 edge{tan916 * 10, 0, 10};
+    EXPECT_NEAR(WorldToScreenPoint(cam.View(), edge).x, 780, 0.05f) << "the UI sees the same lens";
+    for (glm::ivec2 screen : {glm::ivec2{540, 960}, glm::ivec2{1600, 900}}) {
+        engine.SetScreenSize(screen);
+        EXPECT_EQ(cam.shownFieldOfView(), 46) << screen.x << " is not narrower than 9:16";
+    }
 }
 
 TEST_F(VisibilityTest, DestroyingTheViewHandsItOnThoughNobodyAskedBeforeTheFree) {

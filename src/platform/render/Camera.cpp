@@ -1,6 +1,9 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/trigonometric.hpp>
 
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
@@ -15,9 +18,16 @@ float Camera::aspect() const {
     return static_cast<float>(screen.x) / static_cast<float>(screen.y);
 }
 
+float Camera::FieldOfViewAt(float aspect) const {
+    if (!(fitAspect > 0) || !(aspect > 0) || aspect >= fitAspect || !(fieldOfView > 0 && fieldOfView < 180))
+        return fieldOfView;
+    const float half = std::atan(std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect / aspect);
+    return std::min(glm::degrees(2 * half), 170.0f);
+}
+
 Frustum Camera::frustum() const {
     const Transform& t = transform();
-    return FrustumFrom(t.position(), t.rotation(), fieldOfView);
+    return FrustumFrom(t.position(), t.rotation(), shownFieldOfView());
 }
 
 Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const {
@@ -27,12 +37,13 @@ Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation
     if (!(nearClip > 0) || !std::isfinite(nearClip)) nearClip = 0.3f, bad = true;
     if (!(farClip > nearClip) || !std::isfinite(farClip)) farClip = nearClip + 1000, bad = true;
     if (!(size > 0) || !std::isfinite(size)) size = 5, bad = true;
+    if (!(fitAspect >= 0) || !std::isfinite(fitAspect)) bad = true;  // FieldOfViewAt leaves it out
     if (bad && !warned_) {
         warned_ = true;
         Log::Warning(
-            "{}: fieldOfView {} (needs 0..180), near {} (> 0), far {} (> near), orthographicSize {} (> 0): "
-            "using workable values instead",
-            DebugName(), fieldOfView, nearClipPlane, farClipPlane, orthographicSize);
+            "{}: fieldOfView {} (needs 0..180), near {} (> 0), far {} (> near), orthographicSize {} (> 0), "
+            "fitAspect {} (>= 0): using workable values instead",
+            DebugName(), fieldOfView, nearClipPlane, farClipPlane, orthographicSize, fitAspect);
     }
     if (orthographic) return Frustum::Orthographic(position, rotation, size, aspect(), nearClip, farClip);
     return Frustum::Perspective(position, rotation, fov, aspect(), nearClip, farClip);
@@ -42,7 +53,7 @@ CameraView Camera::View() const {
     CameraView v;
     v.position = transform().position();
     v.rotation = transform().rotation();
-    v.verticalFieldOfView = fieldOfView;
+    v.verticalFieldOfView = shownFieldOfView();
     v.nearClip = nearClipPlane;
     v.farClip = farClipPlane;
     if (const RenderSystem* r = scene().engine().FindSystem<RenderSystem>())

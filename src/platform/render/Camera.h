@@ -18,6 +18,10 @@ public:
     float farClipPlane = 1000;
     bool orthographic = false;
     float orthographicSize = 5;  // half the view's height
+    // On a picture narrower than this (width / height) the vertical field widens so the view keeps the
+    // width it has at this aspect: a portrait game shows a tall phone as much across as a 9:16 one,
+    // with more above and below. 0: the vertical field is fieldOfView on every screen.
+    float fitAspect = 0;
 
     template <class B>
     static void Describe(B& b) {
@@ -26,14 +30,19 @@ public:
         b.Field("farClipPlane", &Camera::farClipPlane);
         b.Field("orthographic", &Camera::orthographic);
         b.Field("orthographicSize", &Camera::orthographicSize);
+        b.Field("fitAspect", &Camera::fitAspect);
     }
 
     // Width / height of the screen it draws on.
     float aspect() const;
+    // The vertical field, in degrees, of a picture of that aspect (fitAspect applied), and of the screen.
+    float FieldOfViewAt(float aspect) const;
+    float shownFieldOfView() const { return FieldOfViewAt(aspect()); }
     // The view volume in world space. Values out of range (a field of view of 0, a far plane before the
     // near one) are replaced by workable ones, with one warning per camera.
     Frustum frustum() const;
-    // The same lens seen from another pose (the view gliding between cameras).
+    // The same lens seen from another pose (the view gliding between cameras), with a vertical field
+    // as shown.
     Frustum FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const;
     // What the UI needs of this camera to put world points under screen points (ui/CameraView.h):
     // its pose, lens and the screen it draws on, as they stand now.

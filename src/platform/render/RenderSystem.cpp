@@ -28,7 +28,7 @@ Camera* RenderSystem::FindView() const {
 namespace {
 RenderSystem::ViewPose PoseOf(const Camera& camera) {
     const Transform& t = camera.transform();
-    return {t.position(), glm::normalize(t.rotation()), camera.fieldOfView};
+    return {t.position(), glm::normalize(t.rotation()), camera.shownFieldOfView()};
 }
 }  // namespace
 
@@ -108,7 +108,8 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     if (k.camera != &c || k.order != c.activation_ || k.pose != c.sceneObject().transform.poseVersion()) return false;
     auto bits = [](float f) { return BitCast<uint32_t>(f); };
     const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
-                          (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize));
+                          (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize)) |
+                          (bits(k.fit) ^ bits(c.fitAspect));
     return lens == 0 && k.glide == glideStep_ && k.width == screenWidth() && k.height == screenHeight() && k.ortho == c.orthographic;
 }
 
@@ -119,6 +120,7 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     k.order = c.activation_;
     k.pose = c.sceneObject().transform.poseVersion();
     k.fov = c.fieldOfView, k.nearClip = c.nearClipPlane, k.farClip = c.farClipPlane, k.size = c.orthographicSize;
+    k.fit = c.fitAspect;
     k.width = screenWidth(), k.height = screenHeight();
     k.ortho = c.orthographic;
     k.glide = glideStep_;

@@ -104,7 +104,7 @@ private:
         const Camera* camera = nullptr;
         uint64_t order = 0;
         uint32_t pose = 0;
-        float fov = 0, nearClip = 0, farClip = 0, size = 0;
+        float fov = 0, nearClip = 0, farClip = 0, size = 0, fit = 0;
         int width = 0, height = 0;
         bool ortho = false;
         uint64_t glide = 0;

@@ -562,7 +562,7 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
     viewShown_ = false;
     if (const Camera* camera = capturing_ ? capturing_ : rs.viewCamera()) {
         const Transform& at = camera->transform();
-        const Pose pose = capturing_ ? Pose{at.position(), glm::normalize(at.rotation()), camera->fieldOfView}
+        const Pose pose = capturing_ ? Pose{at.position(), glm::normalize(at.rotation()), camera->FieldOfViewAt(aspect)}
                                      : ViewPose();
         const glm::vec3 eye = pose.position;
         const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(pose.rotation);
