@@ -5,6 +5,7 @@
 #include "core/Saturating.h"
 #include "economy/MainManager.h"
 #include "fish/FishManager.h"
+#include "fish/OnBoardFish.h"
 #include "fx/JumpToTarget.h"
 #include "inventory/InventorySystem.h"
 #include "inventory/ItemObject.h"
@@ -155,10 +156,11 @@ void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::Templa
                          DebugName(), bubbleObject.path());
         return;
     }
-    // A display copy neither animates nor catches nor is caught: it wakes up with those switched off, so
-    // its collider never joins the physics world.
+    // A display copy neither animates nor catches nor is caught, nor goes where the onboarding fish shows:
+    // it wakes up with those switched off, so its collider never joins the physics world.
     tide::SceneObject& copy = tide::InstantiatePooledInWorld(fish, bubbleObject.transform, [](tide::SceneObject& o) {
         if (auto* a = o.GetComponent<tide::Animator>()) a->SetEnabled(false);
+        if (auto* f = o.GetComponent<OnBoardFish>()) f->SetEnabled(false);
         if (auto* c = o.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);
         if (auto* c = o.GetComponent<tide::CapsuleCollider>()) c->SetEnabled(false);
     });

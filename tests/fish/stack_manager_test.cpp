@@ -2,6 +2,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include "fish/OnBoardFish.h"
 #include "fish/stack_fixture.h"
 #include "fx/JumpToTarget.h"
 #include "support/EngineFixture.h"
@@ -96,6 +97,30 @@ TEST_F(StackManagerTest, MoreKindsThanTailsOrAChainTooShortLeavesTheTailOnShow) 
     EXPECT_TRUE(log.Contains("tails[3] cannot carry 4 bubbles: its chain has 6 bones and needs 7")) << ::testing::PrintToString(log.Lines(tide::LogLevel::Error));
     Frames(1);
     EXPECT_EQ(LiveBubblesUnderTails(), 4);
+}
+
+TEST_F(StackManagerTest, TheOnboardingFishsCopiesStayInTheirBubblesInTheTailAndOnTheBack) {
+    // The spawned onboarding fish starts where the first dive sees it; its display copies must not.
+    auto model = tide::Template::Create(scene(), "starterModel");
+    model->root().tag = "OnBoardFish";
+    auto& show = model->root().AddComponent<OnBoardFish>();
+    show.placeInView = true;
+    show.showAt = {40, -30, 0};
+    const auto starter = rig.Kind("starter", 10, false, "OnBoardFish");
+    starter->prefab = tide::TemplateRef(model);
+    Frames(1);
+    inventory.Add(starter);
+    stack.AddFishOnPlayerBubblesNew();
+    Frames(2);  // past the copies' first frame
+    tide::SceneObject* inTail = BubbleOn(0, 3);
+    ASSERT_NE(inTail, nullptr);
+    ASSERT_EQ(stack.allBubblesOnPlayer.size(), 1u);
+    for (const tide::SceneObject* b : std::vector<const tide::SceneObject*>{inTail, stack.allBubblesOnPlayer[0].get()}) {
+        SCOPED_TRACE(b->name);
+        ASSERT_EQ(StackRig::FishIn(*b).size(), 1u);
+        const tide::Transform& fish = *b->transform.children().front();
+        EXPECT_LE(glm::length(fish.localPosition()), stack.bubbleRadius + 1e-5f) << "it rides in its bubble";
+    }
 }
 
 class PileTest : public tide::test::EngineTest {
