@@ -697,7 +697,8 @@ sea = obj("Sea", [
 RAFT_EYE = (0.0, 15.5, -15.5)
 raft_camera = camera("RaftCamera", RAFT_EYE, (0.0, 0, -0.4), 46, active=True)
 enter_eye = (SUB_START[0] + 3.5, 3.2, SUB_Z - 6.0)
-enter_camera = camera("EnterCamera", enter_eye, (SUB_START[0] - 0.3, 0.2, SUB_Z + 0.8), 50)
+enter_aim = (SUB_START[0] - 0.3, 0.2, SUB_Z + 0.8)
+enter_camera = camera("EnterCamera", enter_eye, enter_aim, 50)
 
 # ---------------------------------------------------------------------------------------------
 # The HUD.
@@ -1328,6 +1329,12 @@ def dress_underwater():
     cam["position"] = list(eye)
     cam["rotation"] = [round(v, 2) for v in look_at(eye, aim)]
     cam["components"][0]["fieldOfView"] = UNDERWATER_VIEW["fov"]
+    # Coming up, the view rises out of the water to the entry's, as seen from the submarine at its
+    # mooring: the submarine breaks the surface before the raft while the return waits.
+    cam["components"].append({"type": "SurfacingCamera", "submarine": "@/Submarine", "liftFrom": 1.6, "liftTo": 0.3,
+                              "surfaceOffset": [round(enter_eye[i] - SUB_START[i], 3) for i in range(3)],
+                              "surfaceAim": [round(enter_aim[i] - SUB_START[i], 3) for i in range(3)],
+                              "surfaceFieldOfView": 50})
     # The world's edges: colliders stay, the slabs go; stacks of rock stand where they were.
     walls = find(sea, "Walls")
     for w in walls["children"]:

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "fx/SurfacingCamera.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Rotation.h"
+#include "platform/scene/SceneObject.h"
+#include "support/EngineFixture.h"
+
+namespace raft {
+namespace {
+
+class SurfacingCameraTest : public tide::test::EngineTest {
+protected:
+    tide::SceneObject& sub = Make("Submarine");
+    tide::SceneObject& view = Make("View", &sub);
+    tide::Camera* lens = nullptr;
+    SurfacingCamera* lift = nullptr;
+    const glm::vec3 rest{0, 0.9f, -14.5f};
+
+    void SetUp() override {
+        sub.transform.SetPosition({0.6f, -0.2f, -3.7f});  // moored, where every dive starts
+        view.SetActive(false);
+        view.transform.SetLocalPosition(rest);
+        lens = &view.AddComponent<tide::Camera>();
+        lens->fieldOfView = 58;
+        lift = &view.AddComponent<SurfacingCamera>();
+        lift->submarine = tide::Ref<tide::SceneObject>(&sub);
+        lift->liftFrom = 1.6f;
+        lift->liftTo = 0.3f;
+        lift->surfaceOffset = {3.5f, 3.4f, -6};
+        lift->surfaceAim = {-0.3f, 0.4f, 0.8f};
+        lift->surfaceFieldOfView = 50;
+        view.SetActive(true);
+    }
+    void At(float y) {
+        sub.transform.SetPosition({0.6f, y, -3.7f});
+        Frames(1);
+    }
+};
+
+TEST_F(SurfacingCameraTest, RisesOutOfTheWaterWithTheSubmarineOnlyAfterItHasBeenDown) {
+    At(-0.2f);
+    EXPECT_EQ(view.transform.localPosition(), rest) << "the dive starts at the surface under the water's view";
+    EXPECT_EQ(lens->fieldOfView, 58);
+    At(-6);
+    At(-1.6f);
+    EXPECT_EQ(view.transform.localPosition(), rest) << "deep down nothing moves";
+    At(-0.95f);
+    const float half = lift->lift();
+    EXPECT_GT(half, 0.2f);
+    EXPECT_LT(half, 0.8f);
+    EXPECT_GT(lens->fieldOfView, 50);
+    EXPECT_LT(lens->fieldOfView, 58);
+
+    At(-0.115f);  // pressed against the surface
+    EXPECT_EQ(lift->lift(), 1);
+    EXPECT_EQ(view.transform.localPosition(), lift->surfaceOffset);
+    EXPECT_EQ(lens->fieldOfView, 50);
+    const glm::vec3 look = view.transform.localRotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(glm::dot(look, glm::normalize(lift->surfaceAim - lift->surfaceOffset)), 1, 1e-5f);
+
+    At(-5);
+    EXPECT_EQ(view.transform.localPosition(), rest) << "back down, back under";
+    At(-0.2f);
+    view.SetActive(false);
+    EXPECT_EQ(view.transform.localPosition(), rest) << "put away at rest";
+    view.SetActive(true);
+    At(-0.2f);
+    EXPECT_EQ(lift->lift(), 0) << "the next dive starts under again";
+}
+
+}  // namespace
+}  // namespace raft
