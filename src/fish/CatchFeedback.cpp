@@ -24,11 +24,7 @@ bool OnScreen(tide::Engine& engine, const glm::vec3& world, glm::vec2& out) {
     const tide::RenderSystem& rs = engine.System<tide::RenderSystem>();
     const tide::Camera* camera = rs.viewCamera();
     if (!camera) return false;
-    const tide::Transform& t = camera->transform();
-    const tide::CameraView view{t.position(), t.rotation(), camera->fieldOfView, camera->nearClipPlane,
-                                camera->farClipPlane,
-                                {static_cast<float>(rs.screenWidth()), static_cast<float>(rs.screenHeight())}};
-    const glm::vec3 p = tide::WorldToScreenPoint(view, world);
+    const glm::vec3 p = tide::WorldToScreenPoint(camera->View(), world);
     if (p.z <= 0) return false;
     out = {p.x, p.y};
     return true;

@@ -7,8 +7,11 @@
 #include "fish/CatchFeedback.h"
 #include "fish/FishCatcher.h"
 #include "inventory/ItemObject.h"
+#include "platform/render/Camera.h"
 #include "platform/reflect/SceneFile.h"
+#include "platform/ui/CameraView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
 namespace raft {
@@ -23,7 +26,8 @@ constexpr const char* kScene = R"({
     {"name": "Feel", "components": [{"type": "CatchFeedback", "icon": "@template:CatchIcon", "canvas": "@/Hud",
                                      "counter": "@/Hud/Fish", "flightTime": 0.45}]}
   ],
-  "templates": {"CatchIcon": {"components": [{"type": "RectTransform", "sizeDelta": [96, 96]},
+  "templates": {"CatchIcon": {"components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                                              "sizeDelta": [96, 96]},
                                              {"type": "Image", "sprite": "fish", "color": "#ff8a3d"}]}}
 })";
 
@@ -46,8 +50,9 @@ protected:
         Frames(1);
     }
     // A fish of `kind` in front of the camera, announced as caught.
-    void Catch(const tide::AssetRef<InventoryItemAsset>& kind) {
+    void Catch(const tide::AssetRef<InventoryItemAsset>& kind, glm::vec3 at = glm::vec3(0)) {
         tide::SceneObject& fish = Make("Fish");
+        fish.transform.SetPosition(at);
         fish.AddComponent<ItemObject>().itemAsset = kind;
         FishCatcher::OnCaught(fish);
     }
@@ -80,6 +85,21 @@ TEST_F(CatchFeedbackTest, EachCatchFliesItsKindsOwnIconAndAKindWithoutOneFliesTh
     }
     Frames(40);  // past the flight: they land and go
     EXPECT_TRUE(Flying().empty());
+}
+
+// On a tall screen the view widens to keep its width: the icon leaves from where the fish is seen.
+TEST_F(CatchFeedbackTest, TheIconLeavesFromWhereTheFittedViewShowsTheFish) {
+    engine.SetScreenSize({780, 1688});
+    tide::Camera& view = *scene().Find("/View")->GetComponent<tide::Camera>();
+    view.fitAspect = 0.5625f;
+    const glm::vec3 fish{3, 4, 0};
+    Catch(Kind(""), fish);
+    const std::vector<const tide::Image*> flying = Flying();
+    ASSERT_EQ(flying.size(), 1u);
+    const glm::vec2 at = flying[0]->GetComponent<tide::RectTransform>()->ScreenRect().center();
+    const glm::vec3 seen = tide::WorldToScreenPoint(view.View(), fish);
+    EXPECT_NEAR(at.x, seen.x, 0.5f);
+    EXPECT_NEAR(at.y, seen.y, 0.5f);
 }
 
 }  // namespace
