@@ -624,5 +624,48 @@ TEST_F(PhysicsTriggerTest, APairWithoutListenersIsLeftOutUntilAListenerArrives) 
     EXPECT_EQ(Take(), (std::vector<std::string>{"B enter A"}));
 }
 
+// Logs "label stay" for each stay, so that two listeners on one object can be told apart.
+class Labelled : public Behaviour {
+public:
+    std::string label;
+    bool recruits = false;  // once, adds a listener "C" to its object from inside its handler
+    void OnTriggerStay(Collider&) override {
+        g_events.push_back(label + " stay");
+        if (std::exchange(recruits, false)) sceneObject().AddComponent<Labelled>().label = "C";
+    }
+};
+class Deaf : public Behaviour {};
+
+// A contact goes to every listener of an object in order, wherever the listeners sit among its other
+// components, as components before and among them come and go.
+TEST_F(PhysicsTriggerTest, EveryListenerHearsWhereverItSitsAmongTheObjectsComponents) {
+    SceneObject& zone = Make("Zone");
+    Component& before = zone.AddComponent<Deaf>();
+    auto& box = zone.AddComponent<BoxCollider>();
+    box.size = {2, 2, 2};
+    box.isTrigger = true;
+    auto listener = [&](const char* label) -> Labelled& {
+        auto& l = zone.AddComponent<Labelled>();
+        l.label = label;
+        return l;
+    };
+    Labelled& a = listener("A");
+    zone.AddComponent<Deaf>();
+    Labelled& b = listener("B");
+    Make("Fish").AddComponent<SphereCollider>().radius = 0.25f;
+    Steps(2);  // the first step enters, which they do not hear
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A stay", "B stay"}));
+
+    engine.scene().Destroy(before);  // gone at the end of the frame: the listeners move up
+    Steps(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A stay", "B stay", "A stay", "B stay"}));
+    engine.scene().Destroy(a);
+    Steps(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B stay", "B stay"}));
+    b.recruits = true;  // the last listener adds one, which hears the rest of that hand-out
+    Steps(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B stay", "C stay", "B stay", "C stay"}));
+}
+
 }  // namespace
 }  // namespace tide

@@ -700,11 +700,19 @@ bool PhysicsWorld3D::SendTo(Collider& self, Collider& other) {
                                 : kind == EventKind::Stay ? TypeInfo::TriggerStay
                                                           : TypeInfo::TriggerExit;
     // Components are only appended during play (removal waits for the end of the frame), so an index
-    // walk stays valid while handlers add some.
+    // walk stays valid while handlers add some. It goes from the first listener to the last, which is
+    // most often one component of several.
     const auto& list = o.components();
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    uint32_t seen = 0;
+    for (std::size_t i = o.firstTriggerListener(); i < list.size(); ++i) {
         Component* c = list[i].get();
-        if (!(c->type().triggerHandlers & handler) || !c->IsAlive() || !c->isLive()) continue;
+        const uint8_t handlers = c->type().triggerHandlers;
+        if (handlers == 0) continue;
+        const bool last = ++seen == o.triggerListeners();
+        if (!(handlers & handler) || !c->IsAlive() || !c->isLive()) {
+            if (last) break;
+            continue;
+        }
         if constexpr (kind == EventKind::Enter)
             Guard(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
         else if constexpr (kind == EventKind::Stay)
@@ -712,6 +720,7 @@ bool PhysicsWorld3D::SendTo(Collider& self, Collider& other) {
         else
             Guard(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
         if (sendingGone_) return false;
+        if (last && seen == o.triggerListeners()) break;  // unless the handler added one
     }
     return true;
 }

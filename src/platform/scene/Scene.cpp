@@ -300,6 +300,7 @@ void Scene::DestroyComponentNow(Component& c) {
     // The physics world looks again at an object that stops hearing triggers.
     if (c.type().triggerHandlers != 0 && --c.object_->triggerListeners_ == 0) c.object_->HearingChanged();
     c.object_->reshaped_ = true;
+    if (static_cast<std::size_t>(it - list.begin()) < c.object_->firstListener_) --c.object_->firstListener_;
     list.erase(it);  // frees `c`
     NoteStructure();
 }
@@ -531,7 +532,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         c.object_ = &o;
         c.type_ = &type;
         c.sequence_ = SceneObject::NextSequence();
-        if (type.triggerHandlers != 0) ++o.triggerListeners_;
+        if (type.triggerHandlers != 0 && o.triggerListeners_++ == 0) o.firstListener_ = static_cast<uint32_t>(j - 1);
         ComponentAdded(c);
         c.ownEnabled_ = pc->ownEnabled_;  // nothing is awake yet, as for a copy's SetEnabled
         copy.Adopt(*pc, c);

@@ -53,7 +53,10 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     components_.push_back(std::move(c));
     reshaped_ = true;
     // ... and at one that starts hearing them.
-    if (type.triggerHandlers != 0 && triggerListeners_++ == 0) HearingChanged();
+    if (type.triggerHandlers != 0 && triggerListeners_++ == 0) {
+        firstListener_ = static_cast<uint32_t>(components_.size() - 1);
+        HearingChanged();
+    }
     scene_->ComponentAdded(ref);
     return ref;
 }

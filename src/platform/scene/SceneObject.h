@@ -132,6 +132,10 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Whether a component here (live or not) has a trigger handler: physics skips pairs nobody hears.
     bool hearsTriggers() const { return triggerListeners_ > 0; }
+    // How many components have a trigger handler, and an index before which none has: the physics
+    // world hands a contact to them without walking the others.
+    uint32_t triggerListeners() const { return triggerListeners_; }
+    std::size_t firstTriggerListener() const { return firstListener_; }
     // Bumped whenever any object starts or stops hearing triggers: a system that noted who hears can
     // tell whether that still holds.
     static uint64_t hearingChanges() { return hearingChanges_; }
@@ -164,6 +168,7 @@ private:
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t triggerListeners_ = 0;  // components whose type has a trigger handler
+    uint32_t firstListener_ = 0;     // no component before this index has one
     static inline uint64_t hearingChanges_ = 0;
     // It started or stopped hearing triggers: counted, and whoever follows it looks again.
     void HearingChanged() {
