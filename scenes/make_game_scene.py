@@ -1254,6 +1254,13 @@ def dress_raft():
     shadow(player, DECK, 0.42, 0.4, 2.0)
 
 
+def raise_parts():
+    # Each new part of the raft comes up out of the sea as its unlock shows it. (No spray of particles:
+    # they would draw from the game's random numbers, and so change what the sea stocks afterwards.)
+    for name in ("Part1", "Part2", "Part3"):
+        find(raft, name)["components"].append({"type": "RiseFromSea", "depth": 3, "time": 0.7})
+
+
 def dress_cameras():
     eye = tuple(RAFT_VIEW["offset"][i] + player["position"][i] for i in range(3))
     aim = tuple(RAFT_VIEW["aim"][i] + player["position"][i] for i in range(3))
@@ -1545,6 +1552,7 @@ dress_sea()
 dress_models()
 dress_labels()
 dress_raft()
+raise_parts()
 dress_cameras()
 dress_submarine()
 dress_hud()

@@ -67,8 +67,9 @@ tide::Routine OnboardingManager::UnlockSequence(tide::Ref<tide::SceneObject> cam
     revealing_.push_back(part.get());
     co_await tide::Seconds{1};
     part->SetActive(true);
-    std::erase(revealing_, part.get());
+    // Still revealing while the part comes up out of the sea: what points at it waits for it.
     co_await tide::Seconds{1};
+    std::erase(revealing_, part.get());
     raftCamera->SetActive(true);
     camera->SetActive(false);
     Framework::SetDirty(this, false);

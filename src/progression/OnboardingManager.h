@@ -27,7 +27,7 @@ public:
 
     void UnlockNextPartOfRaft();
     void updateRaftUnlocks();
-    // A part's camera sequence has begun and the part is not shown yet.
+    // A part's camera sequence is running: the part is not shown yet, or still rising.
     bool Revealing() const { return !revealing_.empty(); }
 
     void SaveState(SaveManager::SavedEntityData& data) override;
