@@ -1252,6 +1252,9 @@ def dress_raft():
     bob(raft, RAFT_BOB)
     bob(player, RAFT_BOB)
     shadow(player, DECK, 0.42, 0.4, 2.0)
+    # Back from a dive the character hops out of the hatch onto its spot, rather than popping up there.
+    find(player, "Body").setdefault("components", []).append({"type": "HopIn", "from": "@/Submarine/HatchPoint",
+                                                              "height": 1.4, "time": 0.45, "fromScale": 0.5})
 
 
 def raise_parts():
