@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderPlacing.h"
+#include "platform/physics/EntryPhase.h"
 #include "platform/physics/Overlap.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/runtime/Engine.h"
@@ -107,10 +108,6 @@ struct PhysicsWorld3D::Body {
     }
 };
 
-// An object's broadphase entry says in its group whether the object heard trigger handlers when it
-// was made, so that the pair filter reads nothing else.
-constexpr int kDeafEntry = 1, kHearingEntry = 2;
-
 // A bounds tree fed many equal boxes (colliders stacked on one object) grows into a chain, which makes
 // every insert walk all of it. Rebuilt balanced after a number of inserts that grows as the square root
 // of its size (the rebuild's cost against the walks it saves), inserts stay short. Groups of up to
@@ -127,7 +124,8 @@ static void Rebalance(btDbvt& tree, uint32_t& insertsSince) {
 // to tell). An object that starts hearing gets a new entry, so its pairs are found again.
 struct PhysicsWorld3D::BodyFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return p0 != p1 && ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kHearingEntry) != 0;
+        // An entry's group says whether its object heard when it was made, so nothing else is read.
+        return p0 != p1 && ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & EntryPhase::kHearing) != 0;
     }
 };
 
@@ -188,7 +186,7 @@ PhysicsWorld3D::PhysicsWorld3D(Engine& engine) : EngineSystem(SystemPlace::Physi
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     bodyFilter_ = std::make_unique<BodyFilter>();
-    bodyPhase_ = std::make_unique<btDbvtBroadphase>();
+    bodyPhase_ = std::make_unique<EntryPhase>();
     bodyPhase_->getOverlappingPairCache()->setOverlapFilterCallback(bodyFilter_.get());
     // Bullet's world only lends its pair algorithms: no collider is ever added to it, and it never steps.
     world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), bodyPhase_.get(), configuration_.get());
@@ -241,7 +239,7 @@ void PhysicsWorld3D::RemoveFromBullet(Collider& c) {
     colliders_[static_cast<std::size_t>(c.worldIndex_)].body = nullptr;
     body.Leaves();
     if (!body.tree.empty()) return PlaceBody(body, body.object->hearsTriggers());
-    if (body.proxy) bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
+    if (body.proxy) bodyPhase_->Unmake(body.proxy, dispatcher_.get());
     c.sceneObject().transform.SetFollowed(false);
     if (bodyByHandle_[body.handle] == &body) bodyByHandle_[body.handle] = nullptr;
     bodies_.erase(it);
@@ -269,16 +267,15 @@ void PhysicsWorld3D::UpdateBounds(Collider& c) {
 [[gnu::always_inline]] inline void PhysicsWorld3D::PlaceBody(Body& body, bool hears) {
     const btDbvtVolume& all = body.tree.m_root->volume;
     if (body.proxy && hears != body.hears) {
-        bodyPhase_->destroyProxy(body.proxy, dispatcher_.get());
+        bodyPhase_->Unmake(body.proxy, dispatcher_.get());
         body.proxy = nullptr;
     }
     body.hears = hears;
     body.hearsNow = hears;
     if (!body.proxy)
-        body.proxy = bodyPhase_->createProxy(all.Mins(), all.Maxs(), BOX_SHAPE_PROXYTYPE, &body,
-                                             hears ? kHearingEntry : kDeafEntry, -1, dispatcher_.get());
+        body.proxy = bodyPhase_->Make(all.Mins(), all.Maxs(), &body, hears, dispatcher_.get());
     else
-        bodyPhase_->setAabb(body.proxy, all.Mins(), all.Maxs(), dispatcher_.get());
+        bodyPhase_->Move(body.proxy, all.Mins(), all.Maxs(), hears, dispatcher_.get());
 }
 
 void PhysicsWorld3D::Add(Collider& c) {

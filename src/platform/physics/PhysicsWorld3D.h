@@ -59,6 +59,7 @@ struct btDbvtNode;
 namespace tide {
 
 class Engine;
+class EntryPhase;
 class Collider;
 class Component;
 class SceneObject;
@@ -208,7 +209,7 @@ private:
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<BodyFilter> bodyFilter_;
-    std::unique_ptr<btBroadphaseInterface> bodyPhase_;  // one entry per object, for pairs and queries
+    std::unique_ptr<EntryPhase> bodyPhase_;            // one entry per object, for pairs and queries
     std::unique_ptr<btCollisionWorld> world_;           // holds nothing: it lends its pair algorithms
     std::unordered_map<const SceneObject*, std::unique_ptr<Body>> bodies_;
     std::vector<Body*> bodyByHandle_;  // by the object's handle index, for the scene's changed list
