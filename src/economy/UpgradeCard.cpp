@@ -1,7 +1,6 @@
 #include "economy/UpgradeCard.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "economy/MainManager.h"
 #include "platform/scene/TypeBuilder.h"
@@ -13,12 +12,11 @@ void UpgradeCard::OnEnable() {
     boughtSeen_ = litSeen_ = Bought();
     button_ = tide::Ref<tide::Button>(buyImage ? buyImage->GetComponent<tide::Button>() : nullptr);
     if (tide::Button* b = button_.get()) b->onClick.Add(this, &UpgradeCard::Clicked);
-    if (auto* r = buyImage ? buyImage->GetComponent<tide::RectTransform>() : nullptr) buyRest_ = r->anchoredPosition;
 }
 
 void UpgradeCard::OnDisable() {
     if (tide::Button* b = button_.get()) b->onClick.Remove(this, &UpgradeCard::Clicked);
-    if (shake_) shake_.Kill(true);
+    shake_.Stop();
     if (pop_) pop_.Kill(true);
 }
 
@@ -36,18 +34,7 @@ void UpgradeCard::Clicked() {
     const int before = boughtSeen_;
     boughtSeen_ = Bought();
     if (!main || before < 0 || boughtSeen_ != before || !main->NextPrice(track, price)) return;
-    auto* rect = buyImage->GetComponent<tide::RectTransform>();
-    if (!rect) return;
-    if (shake_) shake_.Kill(true);
-    const glm::vec2 rest = buyRest_;
-    const float size = refusedShake;
-    shake_ = tide::Tweens()
-                 .Value(0, 1, 0.35f,
-                        [r = tide::Ref(rect), rest, size](float t) {
-                            const float x = std::sin(t * 6 * 3.14159265f) * size * (1 - t);  // three swings, dying
-                            if (r) r->anchoredPosition = rest + glm::vec2(x, 0);
-                        })
-                 .SetLink(sceneObject());
+    if (auto* rect = buyImage->GetComponent<tide::RectTransform>()) shake_.Play(*this, *rect, refusedShake, 3, 0.35f);
 }
 
 void UpgradeCard::Update() {

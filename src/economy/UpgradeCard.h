@@ -7,9 +7,9 @@
 // while a level is for sale (too little money) shakes the button, so the tap is seen to have been
 // heard.
 
-#include <glm/vec2.hpp>
 #include <vector>
 
+#include "fx/SideShake.h"
 #include "platform/anim/Tween.h"
 #include "platform/reflect/Color.h"
 #include "platform/scene/Component.h"
@@ -59,8 +59,7 @@ private:
     int boughtSeen_ = -1;  // at this frame's Update, before the frame's clicks
     int litSeen_ = -1;     // pips lit at the last Update
     tide::Tween pop_;
-    glm::vec2 buyRest_{0};
-    tide::Tween shake_;
+    SideShake shake_;
 };
 
 }  // namespace raft

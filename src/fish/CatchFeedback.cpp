@@ -40,6 +40,7 @@ void CatchFeedback::OnEnable() {
 void CatchFeedback::OnDisable() {
     FishCatcher::OnCaught.Remove(this, &CatchFeedback::Caught);
     FishCatcher::OnFull.Remove(this, &CatchFeedback::Full);
+    shake_.Stop();
 }
 
 void CatchFeedback::Caught(tide::SceneObject& fish) {
@@ -114,28 +115,7 @@ void CatchFeedback::Punch() {
 
 void CatchFeedback::Full() {
     tide::SceneObject* b = badge.get();
-    auto* rect = b ? b->GetComponent<tide::RectTransform>() : nullptr;
-    if (!rect || shaking_) return;
-    shaking_ = true;
-    shakeRest_ = rect->anchoredPosition;
-    // The callbacks hold two references and read the rest here, so a shake allocates nothing.
-    const tide::Ref<CatchFeedback> self(this);
-    const tide::Ref<tide::RectTransform> r(rect);
-    tide::Tweens()
-        .Value(0, 1, 0.4f,
-               [self, r](float t) {
-                   // Four swings, dying away.
-                   if (!self || !r) return;
-                   r->anchoredPosition =
-                       self->shakeRest_ + glm::vec2(self->shakeDistance * (1 - t) * std::sin(t * 25.1327f), 0);
-               })
-        .SetLink(*b)
-        .OnComplete([self, r] {
-            CatchFeedback* me = self.get();
-            if (!me) return;
-            if (r) r->anchoredPosition = me->shakeRest_;
-            me->shaking_ = false;
-        });
+    if (auto* rect = b ? b->GetComponent<tide::RectTransform>() : nullptr) shake_.Play(*this, *rect, shakeDistance, 4, 0.4f);
 }
 
 TIDE_COMPONENT(CatchFeedback)

@@ -6,6 +6,7 @@
 // picture for a kind without one. A touch with the hold full shakes `badge` side to side. Everything
 // moves by tweens, so nothing here runs per frame.
 
+#include "fx/SideShake.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Template.h"
@@ -48,8 +49,8 @@ private:
     void Fly(const glm::vec3& from, const tide::Sprite* kindIcon);
     void Punch();
 
-    bool punching_ = false, shaking_ = false;
-    glm::vec2 shakeRest_{0};  // where the badge sits when not shaking
+    bool punching_ = false;
+    SideShake shake_;
 };
 
 }  // namespace raft
