@@ -20,12 +20,16 @@ void UpgradeCard::OnDisable() {
     if (pop_) pop_.Kill(true);
 }
 
-int UpgradeCard::Bought() const {
-    const MainManager* main = MainManager::Instance.get();
-    if (!main || track < 0 || track >= static_cast<int>(main->allUpgrades.size())) return -1;
-    const auto& levels = main->allUpgrades[static_cast<std::size_t>(track)].isUsed;
-    return static_cast<int>(std::count(levels.begin(), levels.end(), true));
+const MainManager::Upgrades* UpgradeCard::Track(const MainManager* main) const {
+    if (!main || track < 0 || track >= static_cast<int>(main->allUpgrades.size())) return nullptr;
+    return &main->allUpgrades[static_cast<std::size_t>(track)];
 }
+
+int UpgradeCard::Bought(const MainManager::Upgrades* levels) {
+    return levels ? static_cast<int>(std::count(levels->isUsed.begin(), levels->isUsed.end(), true)) : -1;
+}
+
+int UpgradeCard::Bought() const { return Bought(Track(MainManager::Instance.get())); }
 
 // After the purchase the button called: nothing bought while a level is for sale means too little money.
 void UpgradeCard::Clicked() {
@@ -38,7 +42,9 @@ void UpgradeCard::Clicked() {
 }
 
 void UpgradeCard::Update() {
-    boughtSeen_ = Bought();
+    MainManager* main = MainManager::Instance.get();
+    const MainManager::Upgrades* levels = Track(main);
+    boughtSeen_ = Bought(levels);
     if (litSeen_ >= 0 && boughtSeen_ > litSeen_ && boughtSeen_ <= static_cast<int>(pips.size()))
         if (tide::Image* pip = pips[static_cast<std::size_t>(boughtSeen_ - 1)].get()) {
             if (pop_) pop_.Kill(true);
@@ -48,11 +54,10 @@ void UpgradeCard::Update() {
             pop_ = tide::Tweens().Scale(o, rest, 0.3f).SetEase(tide::Ease::OutBack);
         }
     litSeen_ = boughtSeen_;
-    MainManager* main = MainManager::Instance.get();
-    if (!main || track < 0 || track >= static_cast<int>(main->allUpgrades.size())) return;
-    const auto& levels = main->allUpgrades[static_cast<std::size_t>(track)].isUsed;
+    if (!levels) return;
+    const auto& used = levels->isUsed;
     for (std::size_t i = 0; i < pips.size(); ++i)
-        if (tide::Image* pip = pips[i].get()) pip->color = i < levels.size() && levels[i] ? pipOn : pipOff;
+        if (tide::Image* pip = pips[i].get()) pip->color = i < used.size() && used[i] ? pipOn : pipOff;
     int price = 0;
     const bool forSale = main->NextPrice(track, price);
     if (tide::SceneObject* coin = coinIcon.get())

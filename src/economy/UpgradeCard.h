@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "economy/MainManager.h"
 #include "fx/SideShake.h"
 #include "platform/anim/Tween.h"
 #include "platform/reflect/Color.h"
@@ -51,7 +52,10 @@ public:
     }
 
 private:
+    // The card's track in the record, or null without a usable one.
+    const MainManager::Upgrades* Track(const MainManager* main) const;
     // Levels of the track bought so far, or -1 without a usable record.
+    static int Bought(const MainManager::Upgrades* levels);
     int Bought() const;
     void Clicked();
 
