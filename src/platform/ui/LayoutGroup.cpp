@@ -7,16 +7,18 @@
 namespace tide {
 
 UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
+    const auto* own = GetComponent<RectTransform>();
+    return ChildRect(child, child.ChildFrame(&sceneObject()), own ? own->CanvasScale() : glm::vec2(1.0f));
+}
+
+UiRect LayoutGroup::ChildRect(const RectTransform& child, const UiRect& frame, glm::vec2 scale) const {
     const int along = vertical_ ? 1 : 0;
     const int across = 1 - along;
     const bool shareAlong = vertical_ ? controlChildHeight : controlChildWidth;
     const bool fillAcross = vertical_ ? controlChildWidth : controlChildHeight;
 
     // Cells, spacing and padding are in the group's own units: its scale and its ancestors' size them.
-    const auto* own = GetComponent<RectTransform>();
-    const glm::vec2 scale = own ? own->CanvasScale() : glm::vec2(1.0f);
     const float gap = spacing * scale[along];
-    const UiRect frame = child.ChildFrame(&sceneObject());
     const UiRect content{frame.min + glm::vec2(padding.left, padding.bottom) * scale,
                          frame.max - glm::vec2(padding.right, padding.top) * scale};
     const glm::vec2 room = glm::max(content.size(), glm::vec2(0.0f));
@@ -32,7 +34,7 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
             sizes += std::max(rt->sizeDelta[along], 0.0f) * scale[along];
         }
     }
-    if (count == 0) return child.PlaceIn(frame);
+    if (count == 0) return child.PlaceIn(frame, scale);
     const float gaps = gap * static_cast<float>(count - 1);
     const float share = std::max((room[along] - gaps) / static_cast<float>(count), 0.0f);
     const float run = (shareAlong ? share * static_cast<float>(count) : sizes) + gaps;
@@ -52,7 +54,7 @@ UiRect LayoutGroup::ChildRect(const RectTransform& child) const {
         }
         offset += cell + gap;
     }
-    if (length < 0) return child.PlaceIn(frame);  // not one of ours
+    if (length < 0) return child.PlaceIn(frame, scale);  // not one of ours
 
     const glm::vec2 align = AlignmentFraction(childAlignment);
     const float free = room[along] - run;

@@ -53,6 +53,8 @@ public:
     bool vertical() const { return vertical_; }
     // Where the group puts `child` (one of its children on an active object), in canvas units.
     UiRect ChildRect(const RectTransform& child) const;
+    // The same with the group's own rectangle and the scale it is drawn at already worked out.
+    UiRect ChildRect(const RectTransform& child, const UiRect& frame, glm::vec2 scale) const;
     // The room its children ask for: along the run their sizes (sizeDelta), the spacing between them
     // and the padding; across it the largest child and the padding. Zero without an active child.
     glm::vec2 PreferredSize() const;

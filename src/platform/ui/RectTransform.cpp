@@ -14,14 +14,6 @@ namespace tide {
 
 Canvas* RectTransform::canvas() const { return sceneObject().GetComponentInParent<Canvas>(true); }
 
-UiRect RectTransform::ChildFrame(const SceneObject* o) const {
-    for (; o; o = o->transform.parent() ? &o->transform.parent()->sceneObject() : nullptr) {
-        if (const auto* rt = o->GetComponent<RectTransform>()) return rt->CanvasRect();
-        if (const auto* c = o->GetComponent<Canvas>()) return c->rect();
-    }
-    return {{0.0f, 0.0f}, glm::vec2(scene().engine().screenSize())};
-}
-
 namespace {
 
 glm::vec2 OwnScale(const SceneObject& o) {
@@ -30,6 +22,31 @@ glm::vec2 OwnScale(const SceneObject& o) {
 }
 
 }  // namespace
+
+UiRect RectTransform::ChildFrame(const SceneObject* o) const {
+    glm::vec2 up;
+    return ChildFrame(o, up);
+}
+
+// One walk up for the frame and for the scale its children are measured in: the objects passed on
+// the way, times the scale the frame's own element is drawn at.
+UiRect RectTransform::ChildFrame(const SceneObject* o, glm::vec2& up) const {
+    glm::vec2 between{1.0f};
+    for (; o; o = o->transform.parent() ? &o->transform.parent()->sceneObject() : nullptr) {
+        if (const auto* rt = o->GetComponent<RectTransform>()) {
+            const UiRect r = rt->Layout(up);
+            up *= between;
+            return r;
+        }
+        if (const auto* c = o->GetComponent<Canvas>()) {
+            up = between;
+            return c->rect();
+        }
+        between *= OwnScale(*o);
+    }
+    up = between;
+    return {{0.0f, 0.0f}, glm::vec2(scene().engine().screenSize())};
+}
 
 glm::vec2 RectTransform::ParentScale() const {
     glm::vec2 s{1.0f};
@@ -53,8 +70,9 @@ UiRect RectTransform::ScaledAboutPivot(const UiRect& r) const {
     return {at - (at - r.min) * own, at + (r.max - at) * own};
 }
 
-UiRect RectTransform::PlaceIn(const UiRect& parent) const {
-    const glm::vec2 up = ParentScale();
+UiRect RectTransform::PlaceIn(const UiRect& parent) const { return PlaceIn(parent, ParentScale()); }
+
+UiRect RectTransform::PlaceIn(const UiRect& parent, glm::vec2 up) const {
     const glm::vec2 lo = parent.min + parent.size() * anchorMin;
     const glm::vec2 hi = parent.min + parent.size() * anchorMax;
     glm::vec2 size = hi - lo + sizeDelta * up;
@@ -69,14 +87,35 @@ UiRect RectTransform::PlaceIn(const UiRect& parent) const {
 }
 
 UiRect RectTransform::CanvasRect() const {
+    glm::vec2 drawn;
+    return Layout(drawn);
+}
+
+// The rectangle, and the scale it is drawn at (CanvasScale), from one walk up to the canvas: each
+// ancestor's scale comes back with its rectangle rather than from a walk of its own.
+UiRect RectTransform::Layout(glm::vec2& drawn) const {
     const SceneObject& self = sceneObject();
-    if (const auto* c = self.GetComponent<Canvas>()) return c->rect();
+    if (const auto* c = self.GetComponent<Canvas>()) {
+        drawn = glm::vec2(1.0f);
+        return c->rect();
+    }
     const Transform* p = transform().parent();
-    if (!p) return PlaceIn(ChildFrame(nullptr));
-    const SceneObject& parent = p->sceneObject();
-    if (const auto* group = parent.GetComponent<LayoutGroup>(); group && group->isLive() && self.activeSelf())
-        return group->ChildRect(*this);
-    return PlaceIn(ChildFrame(&parent));
+    glm::vec2 up{1.0f};
+    UiRect r;
+    if (!p) {
+        r = PlaceIn(ChildFrame(nullptr), up);
+    } else {
+        const SceneObject& parent = p->sceneObject();
+        const auto* group = parent.GetComponent<LayoutGroup>();
+        if (group && group->isLive() && self.activeSelf()) {
+            const UiRect frame = ChildFrame(&parent, up);
+            r = parent.GetComponent<RectTransform>() ? group->ChildRect(*this, frame, up) : group->ChildRect(*this);
+        } else {
+            r = PlaceIn(ChildFrame(&parent, up), up);
+        }
+    }
+    drawn = up * OwnScale(self);
+    return r;
 }
 
 UiRect RectTransform::rect() const {

@@ -102,8 +102,10 @@ public:
     // its nearest ancestor that has one; the screen when none has. Null means the scene root.
     UiRect ChildFrame(const SceneObject* o) const;
 
-    // Where the anchors put this element inside `parent` (canvas units).
+    // Where the anchors put this element inside `parent` (canvas units); the second form is given the
+    // ancestors' scale (ParentScale) rather than walking for it.
     UiRect PlaceIn(const UiRect& parent) const;
+    UiRect PlaceIn(const UiRect& parent, glm::vec2 parentScale) const;
 
     // The scale this element is drawn at: its own and its ancestors' below the canvas (x, y), and the
     // ancestors' alone, in which its anchoredPosition and sizeDelta are measured.
@@ -113,6 +115,8 @@ public:
     UiRect ScaledAboutPivot(const UiRect& r) const;
 
 private:
+    UiRect Layout(glm::vec2& drawnScale) const;
+    UiRect ChildFrame(const SceneObject* o, glm::vec2& childScale) const;
     // Pixels per canvas unit, and the screen size in pixels.
     float screenScale(glm::vec2& screen) const;
 };
