@@ -156,39 +156,42 @@ void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::Templa
                          DebugName(), bubbleObject.path());
         return;
     }
-    // A display copy neither animates nor catches nor is caught, nor goes where the onboarding fish shows:
-    // it wakes up with those switched off, so its collider never joins the physics world.
-    tide::SceneObject& copy = tide::InstantiatePooledInWorld(fish, bubbleObject.transform, [](tide::SceneObject& o) {
+    tide::Random& random = tide::Random::Default();
+    const float scale = how == Builder::Tail ? bubbleFishScale : onPlayerFishScale;
+    // The copy wakes up placed in the bubble and switched off: a display copy neither animates nor
+    // catches nor is caught, nor goes where the onboarding fish shows, so its collider never joins the
+    // physics world.
+    tide::SceneObject& copy = tide::InstantiatePooled(fish, &bubbleObject.transform, [&](tide::SceneObject& o) {
         if (auto* a = o.GetComponent<tide::Animator>()) a->SetEnabled(false);
         if (auto* f = o.GetComponent<OnBoardFish>()) f->SetEnabled(false);
         if (auto* c = o.GetComponent<tide::BoxCollider>()) c->SetEnabled(false);
         if (auto* c = o.GetComponent<tide::CapsuleCollider>()) c->SetEnabled(false);
+        tide::Transform& t = o.transform;
+        // It keeps its model's world pose under the bubble; the place and turn are drawn anew, so only
+        // the size is left of it.
+        t.SetWorldScale(t.localScale());
+        t.SetLocalPosition(random.InsideBall(bubbleRadius));
+        const float x = random.Range(-180.0f, 180.0f);
+        const float y = random.Range(-180.0f, 180.0f);
+        const float z = random.Range(-180.0f, 180.0f);
+        t.SetLocalEulerAngles({x, y, z});
+        t.SetLocalScale(t.localScale() * scale);
     });
-
-    tide::Random& random = tide::Random::Default();
-    copy.transform.SetLocalPosition(random.InsideBall(bubbleRadius));
-    const float x = random.Range(-180.0f, 180.0f);
-    const float y = random.Range(-180.0f, 180.0f);
-    const float z = random.Range(-180.0f, 180.0f);
-    copy.transform.SetLocalEulerAngles({x, y, z});
 
     ItemObject* item = copy.GetComponent<ItemObject>();
     switch (how) {
         case Builder::Tail:
             if (item) item->isSpecial = special;
             copy.name = item && item->isSpecial ? "PlayerSpecialFish" : "PlayerFish";
-            copy.transform.SetLocalScale(copy.transform.localScale() * bubbleFishScale);
             break;
         case Builder::Pile:
             if (item) item->isSpecial = special;
             copy.name = special ? "PlayerSpecialFish" : "PlayerFish";
-            copy.transform.SetLocalScale(copy.transform.localScale() * onPlayerFishScale);
             onPlayerFishCount = SaturatingAdd(onPlayerFishCount, 1);
             if (!special) fishPriceSum = SaturatingAdd(fishPriceSum, price);
             break;
         case Builder::Onboarding:
             copy.name = "PlayerFish";
-            copy.transform.SetLocalScale(copy.transform.localScale() * onPlayerFishScale);
             onPlayerFishCount = SaturatingAdd(onPlayerFishCount, 1);
             break;
     }

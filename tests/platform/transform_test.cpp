@@ -91,6 +91,28 @@ TEST_F(TransformTest, MatrixAndAxesAgreeWithTheWorldPose) {
     ExpectNear(glm::vec3(b.transform.localToWorldMatrix()[3]), b.transform.position());
 }
 
+TEST_F(TransformTest, WorldScaleIsTheScaleAReparentingKeeps) {
+    SceneObject& a = Make("A");
+    SceneObject& b = Make("B", &a);
+    a.transform.SetRotation(QuatFromEuler({20, 70, -35}));
+    a.transform.SetLocalScale({3, 0.7f, 1.3f});
+    b.transform.SetLocalScale({2, -0.5f, 0});
+    SceneObject& kept = Make("Kept");
+    kept.transform.SetLocalScale({0.9f, 1.1f, 4});
+    kept.transform.SetParent(&b.transform, true);
+    for (SceneObject* parent : {&b, &a}) {
+        SceneObject& c = Make("C", parent);
+        c.transform.SetWorldScale({0.9f, 1.1f, 4});
+        if (parent == &b)  // to the bit, and 0 on the axis the parent flattens
+            EXPECT_EQ(c.transform.localScale(), kept.transform.localScale());
+        else
+            ExpectNear(c.transform.lossyScale(), {0.9f, 1.1f, 4});
+    }
+    EXPECT_EQ(kept.transform.localScale().z, 0);
+    Make("Root").transform.SetWorldScale({2, 3, 4});
+    EXPECT_EQ(scene().Find("Root")->transform.localScale(), glm::vec3(2, 3, 4));
+}
+
 // A child placed exactly on its parent takes the parent's pose as it is; any local offset, turn or
 // scale, or a move to another parent, puts it back on the general composition.
 TEST_F(TransformTest, AChildOnItsParentFollowsItUntilPlacedElsewhere) {

@@ -138,8 +138,8 @@ SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, con
     return Instantiate(*tmpl, position, rotation, parent);
 }
 
-SceneObject& InstantiatePooled(const Template& tmpl, Transform* parent) {
-    return Copy(tmpl.root(), parent, nullptr, nullptr, &tmpl);
+SceneObject& InstantiatePooled(const Template& tmpl, Transform* parent, CopySetup setup) {
+    return Copy(tmpl.root(), parent, nullptr, nullptr, &tmpl, false, setup);
 }
 
 SceneObject& InstantiatePooled(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
@@ -147,8 +147,8 @@ SceneObject& InstantiatePooled(const Template& tmpl, const glm::vec3& position, 
     return Copy(tmpl.root(), parent, &position, &rotation, &tmpl);
 }
 
-SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent) {
-    return InstantiatePooled(*tmpl, parent);
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent, CopySetup setup) {
+    return InstantiatePooled(*tmpl, parent, setup);
 }
 
 SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,

@@ -66,33 +66,6 @@ private:
     // An inactive object above the root: it keeps the tree's components from ever waking up.
 };
 
-// Copies of a template. Without a pose the copy takes the template root's own local pose (relative to
-// `parent`); with one, `position` and `rotation` are world values. The copy goes into `parent`'s scene,
-// or the template's engine's scene when there is no parent. An empty TemplateRef throws NullRefError.
-SceneObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
-SceneObject& Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
-                         Transform* parent = nullptr);
-SceneObject& Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
-SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
-                         Transform* parent = nullptr);
-
-// Pooled copies, for objects made and destroyed all the time (the bubbles and fish on a tail). A copy
-// made this way goes back to its template's pool when it is destroyed, after its disable and destroy
-// handlers as for any copy, and a later pooled copy of the template in the same scene reuses it:
-// every component is made anew in the same memory and given the template's field values (a type whose
-// state is its fields, TypeInfo::stateIsFields, keeps its memory and is only reset and given the values),
-// and the objects take the template's names, tags, local poses and active flags. Its handlers then run as for
-// a new copy, and Refs from its earlier life stay false. What was added to the copy during its life
-// goes when it is destroyed (components destroyed, other children destroyed with it or sent to
-// their own pools); a copy that lost or moved one of its template's objects or components is freed
-// instead. The pool lasts as long as the scene's objects (Scene::Clear frees it).
-SceneObject& InstantiatePooled(const Template& tmpl, Transform* parent = nullptr);
-SceneObject& InstantiatePooled(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
-                               Transform* parent = nullptr);
-SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent = nullptr);
-SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
-                               Transform* parent = nullptr);
-
 // A step run on a copy once it is placed and its fields are in place, before any of its handlers: the
 // copy wakes up as if its template had been so. A component switched off here gets its creation
 // handler but no enable handler, as a template's disabled component does. It refers to the callable
@@ -112,6 +85,34 @@ private:
     void* target_ = nullptr;
     void (*call_)(void*, SceneObject&) = nullptr;
 };
+
+// Copies of a template. Without a pose the copy takes the template root's own local pose (relative to
+// `parent`); with one, `position` and `rotation` are world values. The copy goes into `parent`'s scene,
+// or the template's engine's scene when there is no parent. An empty TemplateRef throws NullRefError.
+SceneObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
+SceneObject& Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent = nullptr);
+SceneObject& Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
+SceneObject& Instantiate(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                         Transform* parent = nullptr);
+
+// Pooled copies, for objects made and destroyed all the time (the bubbles and fish on a tail). A copy
+// made this way goes back to its template's pool when it is destroyed, after its disable and destroy
+// handlers as for any copy, and a later pooled copy of the template in the same scene reuses it:
+// every component is made anew in the same memory and given the template's field values (a type whose
+// state is its fields, TypeInfo::stateIsFields, keeps its memory and is only reset and given the values),
+// and the objects take the template's names, tags, local poses and active flags. Its handlers then run as for
+// a new copy, and Refs from its earlier life stay false. What was added to the copy during its life
+// goes when it is destroyed (components destroyed, other children destroyed with it or sent to
+// their own pools); a copy that lost or moved one of its template's objects or components is freed
+// instead. The pool lasts as long as the scene's objects (Scene::Clear frees it). `setup`, when given,
+// runs on the copy before its handlers.
+SceneObject& InstantiatePooled(const Template& tmpl, Transform* parent = nullptr, CopySetup setup = {});
+SceneObject& InstantiatePooled(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent = nullptr);
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, Transform* parent = nullptr, CopySetup setup = {});
+SceneObject& InstantiatePooled(const TemplateRef& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent = nullptr);
 
 // Copies under `parent` that keep the template root's own pose as their world pose: where a copy made
 // as a root and then moved with SetParent(parent, true) would be, to the last bit, but made there, so

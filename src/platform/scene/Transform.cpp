@@ -192,6 +192,16 @@ void Transform::SetRotation(const glm::quat& q) {
     LocalChanged();
 }
 
+void Transform::SetWorldScale(const glm::vec3& s) {
+    if (parent_) {
+        parent_->Refresh();
+        localScale_ = SafeDivide(s, parent_->worldScale_);
+    } else {
+        localScale_ = s;
+    }
+    LocalChanged();
+}
+
 // For rotations already of unit length (LookRotation's): a root keeps it as it is.
 void Transform::SetUnitRotation(const glm::quat& q) {
     if (parent_) {

@@ -85,6 +85,9 @@ public:
     void SetPosition(const glm::vec3& p);
     void SetRotation(const glm::quat& q);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+    // The local scale that makes lossyScale() `s` under the parent, axis by axis, as re-parenting with
+    // the world pose kept gives it (an axis the parent flattens to 0 gets 0).
+    void SetWorldScale(const glm::vec3& s);
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     const glm::mat4& localToWorldMatrix() const;
