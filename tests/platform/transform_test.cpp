@@ -87,7 +87,8 @@ TEST_F(TransformTest, MatrixAndAxesAgreeWithTheWorldPose) {
         ExpectNear(t->right(), q * glm::vec3(1, 0, 0), 1e-6f);
         ExpectNear(t->up(), q * glm::vec3(0, 1, 0), 1e-6f);
     }
-    a.transform.SetPosition({5, 5, 5});
+    a.transform.SetPosition({5, 5, 5});  // after its matrix was asked for: a move of a root as it is
+    ExpectNear(glm::vec3(a.transform.localToWorldMatrix()[3]), {5, 5, 5});
     ExpectNear(glm::vec3(b.transform.localToWorldMatrix()[3]), b.transform.position());
 }
 

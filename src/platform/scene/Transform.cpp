@@ -165,6 +165,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (!parent_ && !(flags_ & kDirty)) return MoveCleanRoot(p);
     localPosition_ = p;
     LocalChanged();
 }
@@ -183,6 +184,7 @@ glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotati
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
 
 void Transform::SetPosition(const glm::vec3& p) {
+    if (!parent_ && !(flags_ & kDirty)) return MoveCleanRoot(p);
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     LocalChanged();
 }
@@ -282,6 +284,17 @@ glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
     Refresh();
     return SafeDivide(glm::inverse(worldRotation_) * v, worldScale_);
+}
+
+// A root's world pose is its local pose, so a clean one that moves writes both and leaves nothing to
+// recompute: what MarkDirty and Recompute would do, in one go.
+void Transform::MoveCleanRoot(const glm::vec3& p) {
+    localPosition_ = p;
+    worldPosition_ = p;
+    matrixStale_ = true;
+    ++poseVersion_;
+    if ((flags_ & (kFollowed | kQueued)) == kFollowed) QueueChange();
+    if (!children_.empty()) MarkChildrenDirty();
 }
 
 void Transform::MarkChildrenDirty() {

@@ -139,6 +139,7 @@ private:
         if (!children_.empty()) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
+    void MoveCleanRoot(const glm::vec3& p);
     // After any change of the local pose or the parent.
     void LocalChanged();
     void SetUnitRotation(const glm::quat& q);
