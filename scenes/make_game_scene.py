@@ -1862,8 +1862,10 @@ def first_time_guide():
         ], active=False),
     ]))
     rim(find(scene_object("/Hud"), "Guide/Hint"))   # a badge of the HUD's own: it reads over sand and rock
-    # The hint and the hand would lie over the upgrade panel's cards: they make way, as the gear does.
+    # The hint and the hand would lie over the upgrade panel's cards: they make way, as the gear does,
+    # and under the settings' dim too (and the pause screen's, which comes later).
     components_of(find(hud, "UpgradePanel"), "HideWhileShown")[0]["hidden"].append("@/Hud/Guide")
+    find(hud, "Settings")["components"].append({"type": "HideWhileShown", "hidden": ["@/Hud/Guide"]})
     scene_object("/Managers")["children"].append(obj("Guide", [
         {"type": "FirstTimeGuide", "hand": "@/Hud/Guide/Hand", "hintBox": "@/Hud/Guide/Hint",
          "hint": "@/Hud/Guide/Hint/Text:Label", "onboarding": "@/Managers/Onboarding:OnboardingManager",
@@ -1914,6 +1916,7 @@ def pause_screen():
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.08, 0.16, 0.72]},
         {"type": "Button", "onClickTarget": "@/Managers/Pause:PauseScreen", "onClickOperation": "Resume",
          "pressedColor": [1, 1, 1, 1]},
+        {"type": "HideWhileShown", "hidden": ["@/Hud/Guide"]},
     ], [
         obj("Title", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 200]),
                       {"type": "Label", "text": "Paused", "fontSize": 150, "bold": True, "color": "#ffffff"}]),

@@ -3,6 +3,8 @@
 // upgrade panel's close button under the settings gear on a 9:16 screen) hides that button, so a tap
 // on the panel is the panel's, and brings it back when the panel closes. Hiding a parent leaves its
 // children's own state alone (the guide's hint keeps showing or not by its step under its parent).
+// An element two shown panels hide (the guide, under the upgrade panel and the pause screen) comes
+// back when the last of them goes.
 
 #include <vector>
 
@@ -24,7 +26,9 @@ public:
     void OnDisable() override;
 
 private:
-    void Show(bool shown);
+    bool Hides(const tide::SceneObject& o) const;
+
+    static inline std::vector<HideWhileShown*> live_;
 };
 
 }  // namespace raft

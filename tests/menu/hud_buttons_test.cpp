@@ -51,6 +51,14 @@ TEST_P(HudButtonsTest, TheUpgradePanelsCloseButtonClosesItAndOpensNothingElse) {
     EXPECT_FALSE(Find("/Hud/Gear").activeSelf()) << "the gear makes way for the panel";
     EXPECT_FALSE(Find("/Hud/Guide/Hint").activeInHierarchy()) << "so does the guide's hint over its cards";
     EXPECT_FALSE(Find("/Hud/Guide/Hand").activeInHierarchy());
+    // The pause screen hides the guide too; resumed, the panel still hides it.
+    engine.FocusLost();
+    driver.RunFrames(2);
+    engine.FocusGained();
+    input.Tap(Centre("/Hud/Paused"));
+    driver.RunFrames(2);
+    ASSERT_FALSE(Find("/Hud/Paused").activeSelf());
+    EXPECT_FALSE(Find("/Hud/Guide/Hint").activeInHierarchy()) << "back from the pause, under the panel";
     input.Tap(Centre("/Hud/UpgradePanel/Close"));
     driver.RunFrames(2);
     EXPECT_FALSE(Find("/Hud/UpgradePanel").activeSelf());
