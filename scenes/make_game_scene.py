@@ -1212,6 +1212,12 @@ def dress_models():
         part("Pebble", "Sphere", "#b06ce8", (-0.6, 0.52, 0.3), (0.2, 0.1, 0.18)),
     ] + frame)
     shadow(tank, DECK, 1.3, 0.3, 2.0)
+    # The tank is solid, so the character stops at the glass rather than walk through it; the station's
+    # volume reaches out before the glass, where the character then stands.
+    tank["components"][0].update({"center": [0, 0.6, -0.2], "size": [w + 0.6, 1.2, 1.6]})
+    find(raft, "Part3")["children"].append(obj("TankSolid", [{"type": "BoxCollider", "center": [0, (h + 0.4) / 2, 0],
+                                                               "size": [w, h + 0.4, d]}],
+                                               position=tank["position"]))
     # The coin chest: an open chest heaped with gold.
     chest = find(raft, "Part1/CoinPile")
     coins = [part("Coin%d" % i, "Cylinder", GOLD, (0.16 * (i % 3) - 0.16, 0.5 + 0.05 * (i // 3), 0.08 * (i % 2) - 0.04),
