@@ -1823,7 +1823,15 @@ def dress_gear():
     components_of(gear, "Image")[0]["color"] = HUD_PILL
     rim(gear)
     # On a 9:16 screen the upgrade panel's close button sits under the gear: the gear makes way.
-    find(hud, "UpgradePanel")["components"].append({"type": "HideWhileShown", "hidden": ["@/Hud/Gear"]})
+    # The world dims behind the panel, as behind the settings, but under the counters: the balance
+    # stays bright beside the prices. The dim takes the presses beside the card, which move nothing
+    # while the panel is up.
+    hud_children = hud["children"]
+    hud_children.insert(hud_children.index(find(hud, "MoneyShadow")), obj("UpgradeDim", [
+        rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.06, 0.12, 0.55]}],
+        active=False))
+    find(hud, "UpgradePanel")["components"].append({"type": "HideWhileShown", "hidden": ["@/Hud/Gear"],
+                                                     "shown": ["@/Hud/UpgradeDim"]})
 
 
 dress_gear()

@@ -8,20 +8,27 @@ namespace raft {
 
 void HideWhileShown::OnEnable() {
     live_.push_back(this);
-    for (const tide::Ref<tide::SceneObject>& o : hidden)
-        if (tide::SceneObject* object = o.get()) object->SetActive(false);
+    Set(&HideWhileShown::hidden, true);
+    Set(&HideWhileShown::shown, true);
 }
 
 void HideWhileShown::OnDisable() {
     std::erase(live_, this);
-    for (const tide::Ref<tide::SceneObject>& o : hidden)
-        if (tide::SceneObject* object = o.get())
-            if (std::none_of(live_.begin(), live_.end(), [&](const HideWhileShown* h) { return h->Hides(*object); }))
-                object->SetActive(true);
+    Set(&HideWhileShown::hidden, false);
+    Set(&HideWhileShown::shown, false);
 }
 
-bool HideWhileShown::Hides(const tide::SceneObject& o) const {
-    return std::any_of(hidden.begin(), hidden.end(), [&](const tide::Ref<tide::SceneObject>& r) { return r.get() == &o; });
+void HideWhileShown::Set(List HideWhileShown::*list, bool held) {
+    const bool active = list == &HideWhileShown::shown ? held : !held;
+    for (const tide::Ref<tide::SceneObject>& o : this->*list) {
+        tide::SceneObject* object = o.get();
+        if (!object) continue;
+        const bool heldElsewhere = std::any_of(live_.begin(), live_.end(), [&](const HideWhileShown* h) {
+            const List& l = h->*list;
+            return std::any_of(l.begin(), l.end(), [&](const tide::Ref<tide::SceneObject>& r) { return r.get() == object; });
+        });
+        if (held || !heldElsewhere) object->SetActive(active);
+    }
 }
 
 TIDE_COMPONENT(HideWhileShown)

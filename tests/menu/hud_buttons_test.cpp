@@ -51,6 +51,7 @@ TEST_P(HudButtonsTest, TheUpgradePanelsCloseButtonClosesItAndOpensNothingElse) {
     EXPECT_FALSE(Find("/Hud/Gear").activeSelf()) << "the gear makes way for the panel";
     EXPECT_FALSE(Find("/Hud/Guide/Hint").activeInHierarchy()) << "so does the guide's hint over its cards";
     EXPECT_FALSE(Find("/Hud/Guide/Hand").activeInHierarchy());
+    EXPECT_TRUE(Find("/Hud/UpgradeDim").activeSelf()) << "the world dims behind it";
     // The pause screen hides the guide too; resumed, the panel still hides it.
     engine.FocusLost();
     driver.RunFrames(2);
@@ -65,6 +66,7 @@ TEST_P(HudButtonsTest, TheUpgradePanelsCloseButtonClosesItAndOpensNothingElse) {
     EXPECT_FALSE(Find("/Hud/Settings").activeSelf());
     EXPECT_TRUE(Find("/Hud/Gear").activeSelf()) << "the gear is back once the panel is closed";
     EXPECT_TRUE(Find("/Hud/Guide/Hint").activeInHierarchy()) << "and the walk step's hint with it";
+    EXPECT_FALSE(Find("/Hud/UpgradeDim").activeSelf());
     // The gear works again.
     input.Tap(Centre("/Hud/Gear"));
     driver.RunFrames(2);
