@@ -1178,6 +1178,12 @@ def dress_models():
         part("CrateFish", "Fish", "#cfe3f2", (0.95, 0.5, -0.45), (0.3, 0.25, 0.4), rotation=(0, 30, 0)),
     ] + awning, position=(0, 0, 0.5))])
     shadow(find(sell, "Stall"), DECK, 1.0, 0.3, 2.0)
+    # The stall is solid, so the character stops at the counter rather than walk through it into the
+    # sea; the station's volume reaches past its sides, so a walk along it still sells.
+    stall_at = [sell["position"][i] + (0, 0, 0.5)[i] for i in range(3)]
+    find(raft, "Part1")["children"].append(obj("StallSolid", [{"type": "BoxCollider", "center": [0, 0.45, 0],
+                                                                "size": [1.65, 0.9, 0.85]}], position=stall_at))
+    sell["components"][0]["size"] = [2.25, 1.2, 1.6]
     # The upgrade workshop: a bench with a big gear, a wrench and a lamp before a blue tool board.
     workshop = find(raft, "Part2/UpgradeTrigger")
     restyle(workshop, {"Bench", "Wrench", "Gear", "Lamp"}, [
