@@ -1474,7 +1474,9 @@ def dress_catch():
                                                {"type": "Image", "sprite": "fish", "color": "#ff8a3d",
                                                 "raycastTarget": False}])
     managers["children"].append(obj("CatchFeel", [
-        {"type": "CatchFeedback", "icon": "@template:CatchIcon", "canvas": "@/Hud", "counter": "@/Hud/Fish",
+        # The icons land on the counter's fish, which punches, as the coins do on the money counter's coin:
+        # over the figure they would hide it as it counts.
+        {"type": "CatchFeedback", "icon": "@template:CatchIcon", "canvas": "@/Hud", "counter": "@/Hud/Fish/Icon",
          "badge": "@/Hud/Fish", "flightTime": 0.45, "punchScale": 1.25}]))
 
 
