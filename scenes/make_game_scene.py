@@ -1197,6 +1197,11 @@ def dress_models():
     ] + [part("Leg%d" % i, "Box", WOOD[2], (x, 0.32, z), (0.1, 0.64, 0.1))
          for i, (x, z) in enumerate(((-0.65, -0.3), (0.65, -0.3), (-0.65, 0.3), (0.65, 0.3)))])
     shadow(workshop, DECK, 1.0, 0.3, 2.0)
+    # The bench and its board are solid, as the stall is; the station's volume reaches past their sides.
+    find(raft, "Part2")["children"].append(obj("BenchSolid", [{"type": "BoxCollider", "center": [0, 0.6, 0.03],
+                                                                "size": [1.5, 1.2, 0.86]}],
+                                               position=workshop["position"]))
+    workshop["components"][0]["size"] = [2.1, 1.2, 1.6]
     # The aquarium: a glass tank of water on a stand, framed, with sand, weed and pebbles; the tank's
     # size is the economy's (the fish swim in it), its lid an open frame so the tank reads from above.
     tank = find(raft, "Part3/AquariumTrigger")
