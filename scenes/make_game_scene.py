@@ -1327,6 +1327,12 @@ def dress_hud():
     knob = find(ring, "Knob")
     knob["components"][0]["sizeDelta"] = [130, 130]
     components_of(knob, "Image")[0]["color"] = [1, 1, 1, 0.7]
+    # A faint dark well inside the ring, so ring and knob read over the white foam and the yellow hull
+    # as well as over the sea.
+    components_of(ring, "Image")[0].update({"sprite": "circle", "color": [0.02, 0.1, 0.22, 0.22]})
+    ring["children"].insert(0, obj("Edge", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
+                                            {"type": "Image", "sprite": "ring", "color": [1, 1, 1, 0.55],
+                                             "raycastTarget": False}]))
 
 
 # Under water: the view of the submarine, and the scenery that hides the world's edges.
