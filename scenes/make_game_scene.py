@@ -1253,13 +1253,17 @@ STATION_LABELS = [
 ]
 LABEL_HEIGHT = 0.36   # world units a line: about 30 pixels at 540 x 960 from the raft camera
 LABEL_REACH = 20      # the raft camera is 14 away; from under water the labels do not show
+# The back of the raft comes to the top of the view as the character walks to the front: a name there
+# moves down out from under the counters, the bars and the gear.
+LABEL_CLEAR_OF = ["@/Hud/Money", "@/Hud/Fish", "@/Hud/Fish/Full", "@/Hud/Gear", "@/InventoryBars/Ordinary",
+                  "@/InventoryBars/Special"]
 
 
 def dress_labels():
     for path, text, color, y in STATION_LABELS:
         find(raft, path).setdefault("components", []).append(
             {"type": "WorldLabel", "text": text, "height": LABEL_HEIGHT, "color": "#ffffff", "background": color,
-             "offset": [0, y, 0], "maxDistance": LABEL_REACH})
+             "offset": [0, y, 0], "maxDistance": LABEL_REACH, "clearOf": LABEL_CLEAR_OF})
     # The onboarding's arrows ride above the labels.
     for name in ("PortalShop", "PortalUpgrade", "PortalAquarium"):
         find(raft, name)["position"][1] += 0.9

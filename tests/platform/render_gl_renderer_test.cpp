@@ -583,6 +583,43 @@ TEST_F(RenderGlTest, AWorldLabelFacesTheViewAtItsDistanceOverTheMeshesInFrontOfI
     EXPECT_LE(pillHeight("label_turned_away"), 0);
 }
 
+// A counter over the label's place: the label it is named in moves down to just below it, whole; one
+// not told keeps its place under it; a hidden counter moves nothing.
+TEST_F(RenderGlTest, AWorldLabelKeepsClearOfTheUiElementsItIsGiven) {
+    MakeCamera({0, 0, -4});
+    auto& label = Make("Sign").AddComponent<WorldLabel>();
+    label.text = "SELL";
+    label.height = 0.6f;
+    label.background = {1, 0, 0, 1};
+    SceneObject& hud = Make("Hud");
+    hud.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
+    hud.AddComponent<RectTransform>();
+    SceneObject& counter = Make("Counter", &hud);
+    auto& rt = counter.AddComponent<RectTransform>();
+    rt.sizeDelta = {kWidth, 60};  // across the middle: screen y 130..190
+    counter.AddComponent<Image>().color = {0, 0, 1, 1};
+    // The red rows of the label's pill in a column left of its letters.
+    auto pill = [&](const char* name, int& first, int& last) {
+        const RgbaImage image = Shot(name);
+        first = kHeight, last = -1;
+        for (int y = 0; y < kHeight; ++y) {
+            const RgbaImage::Pixel p = image.At(kWidth / 2 - 10, y);
+            if (p.r > 150 && p.b < 100) first = std::min(first, y), last = y;
+        }
+    };
+    int first = 0, last = 0;
+    pill("label_under_counter", first, last);
+    EXPECT_LT(last, 0) << "hidden under the counter";
+    label.clearOf = {Ref<SceneObject>(&counter)};
+    pill("label_clear_of_counter", first, last);
+    EXPECT_GE(first, 190) << "just below the counter";
+    EXPECT_LE(first, 200);
+    EXPECT_GT(last - first, 20) << "whole";
+    counter.SetActive(false);
+    pill("label_counter_hidden", first, last);
+    EXPECT_LT(first, 160) << "in its place";
+}
+
 TEST_F(RenderGlTest, AFlutteringClothSwingsItsFreeEdgeAndNotItsHungEdge) {
     // From straight above, a still sheet standing upright is edge on: a line of no width.
     Camera& camera = MakeCamera({0, 6, 0});

@@ -4,13 +4,16 @@
 //
 // The renderer draws world labels after the world and before the canvases: a label is never hidden
 // by a mesh in front of it, and the HUD covers it. A label stands centred `offset` (world units) from
-// its object's position, so it can ride on a part of what it names; labels further off are drawn first. It is drawn only when its bounds are in the view (a label
+// its object's position, so it can ride on a part of what it names; labels further off are drawn first.
+// One that would lie under a UI element named in `clearOf` moves down to just below it. It is drawn only when its bounds are in the view (a label
 // behind the camera is not), and not into a camera's own target.
 
 #include <string>
+#include <vector>
 
 #include "platform/reflect/Color.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/SceneObject.h"
 
 namespace tide {
 
@@ -25,6 +28,9 @@ public:
     // Past this distance from the view it is not drawn, fading out over the last fifth; 0: any distance
     // (a station's name is not for reading from under water).
     float maxDistance = 0;
+    // UI elements it keeps clear of: where it would lie under one of them (the HUD covers labels), it
+    // is drawn just below it instead (a station's name at the top of the view, under the counters).
+    std::vector<Ref<SceneObject>> clearOf;
 
     template <class B>
     static void Describe(B& b) {
@@ -35,6 +41,7 @@ public:
         b.Field("bold", &WorldLabel::bold);
         b.Field("offset", &WorldLabel::offset);
         b.Field("maxDistance", &WorldLabel::maxDistance);
+        b.Field("clearOf", &WorldLabel::clearOf);
     }
 
     // A box round the label whichever way it is seen: as wide as a generous guess at the text.

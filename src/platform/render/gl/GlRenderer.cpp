@@ -1140,9 +1140,31 @@ void GlRenderer::AddWorldLabels() {
         float width = 0;
         for (const TextLine& line : lines) width = std::max(width, line.width);
         const glm::vec2 half{width * 0.5f + pixels * 0.45f, pixels * (0.5f * static_cast<float>(lines.size()) + 0.12f)};
-        const glm::vec4 box{centre - half, centre + half}, fade{1, 1, 1, placed.opacity};
+        glm::vec4 box{centre - half, centre + half};
+        KeepClear(l, pixels * 0.15f, box);
+        const glm::vec4 fade{1, 1, 1, placed.opacity};
         AddRect(box.x, box.y, box.z, box.w, l.background.ToVec4() * fade, half.y);
         AddText(l.text, l.bold, pixels, false, box, {0.5f, 0.5f}, l.color.ToVec4() * fade);
+    }
+}
+
+// Down past every element of `clearOf` the box lies under, `gap` pixels below it; a few rounds, as
+// moving past one can land it under another.
+void GlRenderer::KeepClear(const WorldLabel& l, float gap, glm::vec4& box) {
+    for (std::size_t round = 0; round <= l.clearOf.size(); ++round) {
+        bool moved = false;
+        for (const Ref<SceneObject>& element : l.clearOf) {
+            const SceneObject* o = element.get();
+            const RectTransform* rt = o && o->activeInHierarchy() ? o->GetComponent<RectTransform>() : nullptr;
+            if (!rt) continue;
+            const UiRect r = rt->ScreenRect();
+            if (r.min.x >= box.z || box.x >= r.max.x || r.min.y >= box.w || box.y >= r.max.y) continue;
+            const float down = r.max.y + gap - box.y;
+            box.y += down;
+            box.w += down;
+            moved = true;
+        }
+        if (!moved) return;
     }
 }
 

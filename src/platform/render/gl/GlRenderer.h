@@ -58,6 +58,7 @@ class ParticleRenderer;
 class Renderer;
 class SkinnedMeshRenderer;
 class SceneObject;
+class WorldLabel;
 
 class GlRenderer final : public EngineSystem, public CameraRenderer {
 public:
@@ -152,6 +153,7 @@ private:
     void CollectUi();
     // The world labels seen this frame, as text on pills in screen space, before the canvases.
     void AddWorldLabels();
+    static void KeepClear(const WorldLabel& label, float gap, glm::vec4& box);
     void DrawUiTree(const SceneObject& root, float scale);
     enum class Shape { Rect = 0, Ring = 2, Coin = 4, Fish = 5 };  // the UI shader's modes
     void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius,
