@@ -11,7 +11,8 @@ class btVector3;
 
 namespace tide {
 
-struct PlacedShape {
+// One cache line: a pair test reads both records whole, and a record across two lines costs two misses.
+struct alignas(64) PlacedShape {
     enum class Kind : uint8_t { Box, Sphere, Other };  // Other: a capsule, left to Bullet
     // The world directions of the shape's own x, y and z; unturned to begin with, as Bullet's pose is.
     float axis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -25,5 +26,6 @@ struct PlacedShape {
     void Place(const btTransform& pose);
     void SetExtent(const btVector3& halfExtents);
 };
+static_assert(sizeof(PlacedShape) == 64, "a placed record is one cache line");
 
 }  // namespace tide
