@@ -33,6 +33,9 @@ struct Load {
     const char* what;
     int entries;
     float hearing;  // the share of entries that hear
+    // Bullet's own share of pairs for the clean-up to look at each step, which counts the candidates the
+    // walks met; ours meets no deaf pairs, so with deaf entries both look at every pair instead.
+    bool ownCleanUp;
 };
 void PrintTo(const Load& load, std::ostream* os) { *os << load.what; }
 
@@ -43,9 +46,7 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     HearingFilter filter;
     EntryPhase ours;
     btDbvtBroadphase plain;
-    // The clean-up's share of pairs to look at each step counts the walks' candidates, which differ by
-    // design (ours never meets two deaf entries): both look at every pair, so that the pairs compare.
-    ours.m_cupdates = plain.m_cupdates = 100;
+    if (!load.ownCleanUp) ours.m_cupdates = plain.m_cupdates = 100;
     ours.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     plain.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 
@@ -62,8 +63,9 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     auto make = [&] {
         Entry e;
         e.hears = chance(load.hearing);
-        // Hearing entries are large, so one fish meets several at once and their order shows.
-        const float size = e.hears ? uniform(3, 6) : uniform(0.2f, 0.6f);
+        // Hearing entries among deaf ones are large, so one fish meets several at once and their order
+        // shows; where all hear, they are middling, so that each meets a few.
+        const float size = load.hearing == 1 ? uniform(0.5f, 1.5f) : e.hears ? uniform(3, 6) : uniform(0.2f, 0.6f);
         e.half = btVector3(size, size * 0.5f, size);
         e.at = btVector3(uniform(-10, 10), uniform(-10, 10), uniform(-10, 10));
         e.ours = ours.Make(e.at - e.half, e.at + e.half, nullptr, e.hears, nullptr);
@@ -106,12 +108,15 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
         }
     }
     // Deaf entries met several hearing ones at once, so the order among them was compared.
-    EXPECT_GE(mostMet, 3);
+    if (load.hearing < 1) EXPECT_GE(mostMet, 3);
+    EXPECT_GT(ours.getOverlappingPairCache()->getNumOverlappingPairs(), 50);
 }
 
-// A few hearing entries are tested one by one; many are found by walking the trees.
+// A few hearing entries are tested one by one; many are found by walking the trees; with all of them
+// hearing, the walks meet what Bullet's meet, and its clean-up goes as in the plain broadphase.
 INSTANTIATE_TEST_SUITE_P(, EntryPhaseTest,
-                         testing::Values(Load{"FewHearing", 200, 0.03f}, Load{"ManyHearing", 300, 0.3f}),
+                         testing::Values(Load{"FewHearing", 200, 0.03f, false}, Load{"ManyHearing", 300, 0.3f, false},
+                                         Load{"AllHearing", 300, 1, true}),
                          [](const testing::TestParamInfo<Load>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -72,6 +72,7 @@ void EntryPhase::Move(btBroadphaseProxy* entry, const btVector3& lo, const btVec
     if (m_deferedcollide) return setAabb(entry, lo, hi, dispatcher);
     auto* p = static_cast<btDbvtProxy*>(entry);
     ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(lo, hi);
+    const btDbvtVolume before = p->leaf->volume;
     bool moved = false;
     if (p->stage == STAGECOUNT) {  // from the fixed tree back to the dynamic one
         m_sets[FIXED_SET].remove(p->leaf);
@@ -102,7 +103,7 @@ void EntryPhase::Move(btBroadphaseProxy* entry, const btVector3& lo, const btVec
     if (!moved) return;
     m_needcleanup = true;
     if (hears)
-        PairWithAll(*p);
+        PairWithAll(*p, before);
     else
         PairWithHearing(*p);
 }
@@ -123,15 +124,19 @@ void EntryPhase::Walk(const btDbvt& tree, const btDbvtNode* leaf, Visit&& visit)
             walk_.push_back(n->childs[0]);
             walk_.push_back(n->childs[1]);
         } else {
-            visit(static_cast<btDbvtProxy*>(n->data));
+            visit(n);
         }
     }
 }
 
-// A hearing entry pairs with every entry it meets, in the fixed tree and then the dynamic one.
-void EntryPhase::PairWithAll(btDbvtProxy& moved) {
-    const auto pair = [&](btDbvtProxy* p) {
-        m_paircache->addOverlappingPair(p, &moved);
+// A hearing entry pairs with every entry it meets, in the fixed tree and then the dynamic one. Those
+// its leaf met before the move are paired already: every leaf meeting another was paired with it when
+// either last changed (a change walks; the trees' own moves keep a leaf or shrink it), and a pair goes
+// only once its leaves part. So only the others are looked up, and all are counted, as Bullet counts
+// them. A submarine gliding through a shoal then finds the few new fish, not the hundreds it had.
+void EntryPhase::PairWithAll(btDbvtProxy& moved, const btDbvtVolume& before) {
+    const auto pair = [&](const btDbvtNode* n) {
+        if (!Intersect(n->volume, before)) m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(n->data), &moved);
         ++m_newpairs;
     };
     Walk(m_sets[FIXED_SET], moved.leaf, pair);
@@ -143,7 +148,8 @@ void EntryPhase::PairWithAll(btDbvtProxy& moved) {
 // few hearing entries are tested one by one and put in the walk's order; with many, the walk is cheaper.
 void EntryPhase::PairWithHearing(btDbvtProxy& moved) {
     if (hearing_.size() > kTestedOneByOne) {
-        const auto pair = [&](btDbvtProxy* p) {
+        const auto pair = [&](const btDbvtNode* n) {
+            auto* p = static_cast<btDbvtProxy*>(n->data);
             if (!Hears(*p)) return;
             m_paircache->addOverlappingPair(p, &moved);
             ++m_newpairs;

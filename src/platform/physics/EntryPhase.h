@@ -36,7 +36,7 @@ public:
 private:
     template <class Visit>
     void Walk(const btDbvt& tree, const btDbvtNode* leaf, Visit&& visit);
-    void PairWithAll(btDbvtProxy& moved);
+    void PairWithAll(btDbvtProxy& moved, const btDbvtVolume& before);
     void PairWithHearing(btDbvtProxy& moved);
 
     std::vector<btDbvtProxy*> hearing_;  // in no particular order
