@@ -1690,7 +1690,8 @@ BAR_MARGIN = 40        # from the canvas's sides, as the counters
 BAR_CELL = 128         # a cell's side: the icon shows 64 pixels tall on a 540-wide screen
 BAR_GAP = 12           # between cells and between the rows
 BAR_PAD = 10           # from a plate's edge to its cells
-BAR_TILE = [1, 1, 1, 0.85]            # the icon's backing: light, so dark fish read over dark depths
+BAR_TILE = [0.84, 0.9, 0.97, 1.0]      # the icon's backing: light, so dark fish read over dark depths, blue
+                                       # enough for the silver ones, solid so the world does not show through
 BAR_PLATES = {"Ordinary": [0.07, 0.19, 0.35, 0.6],   # as the counters' badge, a little clearer
               "Special": [1.0, 0.76, 0.2, 0.92]}      # gold: the fish for the aquarium
 
