@@ -1278,6 +1278,12 @@ def dress_raft():
                                                               "height": 1.4, "time": 0.45, "fromScale": 0.5})
 
 
+def frame_next_part():
+    # The second and third unlocks share one viewpoint: it looks at whichever part comes up next.
+    find(raft, "UpgradeView")["components"].append({"type": "FrameNextPart", "parts": ["@/Raft/Part2", "@/Raft/Part3"],
+                                                    "views": [None, "@/Raft/AquariumView"]})
+
+
 def raise_parts():
     # Each new part of the raft comes up out of the sea as its unlock shows it. (No spray of particles:
     # they would draw from the game's random numbers, and so change what the sea stocks afterwards.)
@@ -1585,6 +1591,7 @@ dress_models()
 dress_labels()
 dress_raft()
 raise_parts()
+frame_next_part()
 dress_cameras()
 dress_submarine()
 dress_hud()
