@@ -934,8 +934,9 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
                     {"type": "Button", "onClickTarget": "@/Managers/Progress:MainManager",
                      "onClickOperation": operation},
                     {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleCenter"}], [
+            # The counter's own coin, so a price reads as money at a glance.
             obj("Coin", [rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [70, 70]),
-                         {"type": "Image", "sprite": "circle", "color": "#ffcf33", "raycastTarget": False}]),
+                         {"type": "Image", "sprite": "coin", "color": "#ffcc22", "raycastTarget": False}]),
             obj(price_label, [rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [190, 170]),
                               {"type": "Label", "text": "", "fontSize": 64, "bold": True, "color": "#ffffff",
                                "wrap": False}]),
