@@ -315,7 +315,9 @@ def raft_part(name, centre, width, depth, extra=(), active=True):
 
 
 def marker(name, position, color="#ffd23c", active=True):
-    return obj(name, [{"type": "Animator", "controller": "@asset:MarkerBindings"}], [
+    # It pops into view when its step comes due, rather than blink on.
+    return obj(name, [{"type": "Animator", "controller": "@asset:MarkerBindings"},
+                      {"type": "PopIn", "from": 0.1, "time": 0.35}], [
         part("Arrow", "Cone", color, (0, 0, 0), (0.45, 0.6, 0.45), rotation=(180, 0, 0), emission="#6a5000"),
         part("Ring", "Cylinder", [1.0, 0.85, 0.2, 0.6], (0, -1.05, 0), (1.1, 0.03, 1.1), emission="#403000"),
     ], position=position, active=active)
