@@ -908,7 +908,7 @@ def coin_generator(name, position):
                        "coinDelay": ECONOMY["coinDelay"]}], position=position)
 
 
-def upgrade_card(index, key, title, glyph, color, levels, operation, price_label):
+def upgrade_card(index, key, title, glyph, color, levels, operation, price_label, blurb):
     pip_w = min(60, (400 - 8 * (levels - 1)) / levels)
     # Centred pivots: a pip that lights pops about its middle.
     pips = [obj("Pip%d" % i, [rect([0, 0], [0, 0], [0.5, 0.5], [0, 0], [pip_w, 34]),
@@ -927,6 +927,10 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
         obj("Name", [rect([0, 1], [0, 1], [0, 1], [240, -40], [330, 90]),
                      {"type": "Label", "text": title, "fontSize": 58, "bold": True, "color": "#ffffff",
                       "alignment": "MiddleLeft", "wrap": False}]),
+        # What a level does, in a line under the name.
+        obj("Blurb", [rect([0, 1], [0, 1], [0, 1], [240, -145], [300, 60]),
+                      {"type": "Label", "text": blurb, "fontSize": 38, "color": "#9fbbe0", "alignment": "MiddleLeft",
+                       "wrap": False}]),
         obj("Pips", [rect([0, 0], [0, 0], [0, 0], [240, 70], [400, 34]),
                      {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleLeft"}], pips),
         # Thumb-sized: 300 x 170 canvas units.
@@ -948,11 +952,11 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
 
 def upgrade_panel(tracks):
     cards = [upgrade_card(0, "FishCap", "Fish hold", "+2", "#5fd0ff", len(tracks[0]["isUsed"]),
-                          "UpgradeFishCapacity", "FishCapPrice"),
+                          "UpgradeFishCapacity", "FishCapPrice", "Carry more fish"),
              upgrade_card(1, "Drill", "Drill", "V", "#ff9f2e", len(tracks[1]["isUsed"]), "UpgradeDrill",
-                          "DrillPrice"),
+                          "DrillPrice", "Break the rocks"),
              upgrade_card(2, "Speed", "Speed", "\u00bb", "#c77dff", len(tracks[2]["isUsed"]), "UpgradeSpeed",
-                          "SpeedPrice")]
+                          "SpeedPrice", "A faster sub")]
     # Opaque: the station names behind it would ghost through its title and cards.
     return obj("UpgradePanel", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [960, 1480]),
                                 {"type": "Image", "color": [0.05, 0.1, 0.2, 1.0], "cornerRadius": 64}], [
