@@ -800,7 +800,7 @@ managers = obj("Managers", None, [
     obj("Stack", [
         {"type": "StackManager", "tails": ["@/Submarine/Body/Tails/Tail%d:TailChain" % k for k in range(1, KINDS + 1)],
          "bubble": "@template:Bubble", "bubbleOnPlayer": "@template:BubbleOnPlayer",
-         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.42, "onPlayerFishScale": 0.42,
+         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.28, "onPlayerFishScale": 0.28,
          "bubbleRadius": 0.28, "sellObjectCenter": "@/Raft/Part1/SellTrigger/SellCenter"},
     ]),
     obj("Spawner", [
