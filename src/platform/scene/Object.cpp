@@ -39,7 +39,6 @@ struct Table {
     std::vector<Slot> slots;
     uint32_t firstFree = kNone;
     std::size_t liveCount = 0;
-    uint64_t churnCount = 0;
     std::vector<Record> records;
     uint32_t firstFreeRecord = kNone;
 };
@@ -157,7 +156,7 @@ Object::Object() {
     s.object = this;
     generation_ = s.generation;
     ++t.liveCount;
-    ++t.churnCount;
+    ++handles::detail::churn;
 }
 
 Object::~Object() {
@@ -188,15 +187,7 @@ void Object::MarkDestroyed(DeadNames& names, uint32_t entry, const std::string* 
     s.deadGeneration = generation_;
     ++t.live[index_].generation;
     marked_ = true;
-    ++t.churnCount;
-}
-
-void Object::Revive() {
-    if (!marked_) return;
-    Table& t = TheTable();
-    generation_ = t.live[index_].generation;
-    marked_ = false;
-    ++t.churnCount;
+    ++handles::detail::churn;
 }
 
 DeadNames::DeadNames(std::string_view rootPath) {
@@ -215,6 +206,27 @@ DeadNames::DeadNames(std::string_view rootPath) {
 }
 
 DeadNames::~DeadNames() { Release(TheTable(), record_); }
+
+void DeadNames::Mark(std::span<const Member> members) {
+    Table& t = TheTable();
+    uint32_t marked = 0;
+    for (const Member& m : members) {
+        Object& o = *m.object;
+        if (o.marked_) continue;
+        Slot& s = t.slots[o.index_];
+        if (s.deadRecord != kNone) Release(t, s.deadRecord);
+        s.deadRecord = record_;
+        s.deadEntry = m.entry;
+        s.deadSuffix = m.suffix;
+        s.deadGeneration = o.generation_;
+        ++t.live[o.index_].generation;
+        o.marked_ = true;
+        ++marked;
+    }
+    // Held by this record all along, so no release above could free it.
+    t.records[record_].users += marked;
+    handles::detail::churn += marked;
+}
 
 uint32_t DeadNames::Add(uint32_t parent, char separator, std::string_view name) {
     Record& r = TheTable().records[record_];
@@ -247,7 +259,7 @@ std::string DeadName(uint32_t index, uint32_t generation) {
 }
 
 std::size_t LiveCount() { return TheTable().liveCount; }
-uint64_t ChurnCount() { return TheTable().churnCount; }
+uint64_t ChurnCount() { return detail::churn; }
 
 std::size_t DeadNameBytes() {
     std::size_t bytes = 0;

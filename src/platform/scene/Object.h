@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,7 @@ protected:
     void Revive();
 
 private:
+    friend class DeadNames;
     uint32_t index_;
     uint32_t generation_;
     bool marked_ = false;
@@ -84,6 +86,14 @@ public:
 
     // An entry named `name` below `parent`, read as the parent's text, `separator`, `name`.
     uint32_t Add(uint32_t parent, char separator, std::string_view name);
+
+    // Marks each member not marked yet, as MarkDestroyed with these names would one by one.
+    struct Member {
+        Object* object;
+        uint32_t entry;
+        const std::string* suffix;
+    };
+    void Mark(std::span<const Member> members);
 
 private:
     friend class Object;
@@ -105,6 +115,8 @@ struct LiveTable {
     uint32_t size = 0;
 };
 inline constinit LiveTable live{};
+// Objects made, marked or revived (ChurnCount).
+inline constinit uint64_t churn = 0;
 }  // namespace detail
 
 // The live object behind (index, generation), or null.
@@ -124,5 +136,13 @@ std::size_t DeadNameBytes();
 // frame that leaves it as it was made and destroyed nothing (benchmarks tell quiet frames by it).
 uint64_t ChurnCount();
 }  // namespace handles
+
+// A pooled copy's reuse comes for every object and component of it: kept inline.
+inline void Object::Revive() {
+    if (!marked_) return;
+    generation_ = handles::detail::live.slots[index_].generation;
+    marked_ = false;
+    ++handles::detail::churn;
+}
 
 }  // namespace tide

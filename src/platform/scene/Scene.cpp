@@ -89,11 +89,15 @@ void Scene::ComponentAdded(Component& c) {
             pendingInOrder_ = false;
         lastPendingOrder_ = order;
         lastPendingSequence_ = c.sequence_;
+        if (batchPending_.size() == batchPending_.capacity()) [[unlikely]]
+            return AddPendingGrowing(c);
         batchPending_.emplace_back(&c);
         return;
     }
     SyncActivity(c);
 }
+
+void Scene::AddPendingGrowing(Component& c) { batchPending_.emplace_back(&c); }
 
 // Brings a component in line with its object's activity and its enabled flag: creation handler on
 // first activation, enable handler when it becomes live.
@@ -124,7 +128,7 @@ void Scene::EnabledChanged(Component& c) {
 
 void Scene::Awaken(Component& c) {
     c.awake_ = true;
-    Guard(c, "Awake", [&] { c.Awake(); });
+    if (c.type_->hasAwake) Guard(c, "Awake", [&] { c.Awake(); });
     if (c.IsAlive() && c.ownEnabled_ && !c.live_ && c.sceneObject().activeInHierarchy()) Enable(c);
 }
 
@@ -137,13 +141,13 @@ void Scene::Enable(Component& c) {
         c.started_ = true;  // nothing to start and no pass to join: no need to wait for the start pass
     else
         QueueStart(c);
-    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+    if (type.hasOnEnable) Guard(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Scene::Disable(Component& c) {
     c.live_ = false;
     LeaveLists(c);
-    Guard(c, "OnDisable", [&] { c.OnDisable(); });
+    if (c.type_->hasOnDisable) Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Scene::QueueStart(Component& c) {
@@ -291,7 +295,7 @@ void Scene::ForgetQueued(const void* target) {
 
 void Scene::DestroyComponentNow(Component& c) {
     if (c.live_) Disable(c);
-    if (c.awake_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+    if (c.awake_ && c.type_->hasOnDestroy) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.StopAllRoutines();
     c.CancelCalls();
     auto& list = c.object_->components_;
@@ -316,7 +320,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
             if (c->live_) Disable(*c);
     for (SceneObject* o : tree)
         for (const auto& c : o->components_)
-            if (c->awake_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+            if (c->awake_ && c->type_->hasOnDestroy) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
     // Handlers may have attached new children to the dying tree; they go with it. Destroy and Clear
     // marked the whole tree, so when nothing was made, moved or destroyed meanwhile it is as it was.
     if (structureVersion_ != before) {

@@ -127,6 +127,7 @@ private:
         changed_.push_back({Ref<SceneObject>(&o), &o, nullptr});
     }
     [[gnu::noinline]] void QueueChangedGrowing(SceneObject& o);
+    [[gnu::noinline]] void AddPendingGrowing(Component& c);
     void RemoveRoot(Transform& t);
     std::vector<Transform*>& rootsMutable() { return roots_; }
 

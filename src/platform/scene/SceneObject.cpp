@@ -32,11 +32,6 @@ void SceneObject::AppendPath(std::string& out) const {
     }
 }
 
-uint64_t SceneObject::NextSequence() {
-    static uint64_t sequence = 0;
-    return ++sequence;
-}
-
 Component& SceneObject::AddComponent(const TypeInfo& type) {
     if (!type.create) throw ContentError(fmt::format("component type {} cannot be created", type.name));
     return Attach(type.create(), type);
@@ -114,22 +109,26 @@ void SceneObject::MarkTreeDestroyed() {
     rootPath.clear();
     AppendPath(rootPath);
     DeadNames names(rootPath);
-    MarkTree(names, DeadNames::kRoot);
+    // The whole tree is listed, then marked in one pass.
+    static std::vector<DeadNames::Member>& members = *new std::vector<DeadNames::Member>;
+    MarkTree(names, DeadNames::kRoot, members);
+    names.Mark(members);
+    members.clear();
 }
 
-void SceneObject::MarkTree(DeadNames& names, uint32_t entry) {
+void SceneObject::MarkTree(DeadNames& names, uint32_t entry, std::vector<DeadNames::Member>& members) {
     transform.NoteChanged();  // while it is still alive to be named
     static const std::string& unknown = *new std::string("?");  // never freed: dead names outlive scenes
     for (const auto& c : components_) {
         if (!c->IsAlive()) continue;
         // A component's dead name is its object's and its type's: no entry of its own.
-        c->MarkDestroyed(names, entry, c->type_ ? &c->type_->name : &unknown);
+        members.push_back({c.get(), entry, c->type_ ? &c->type_->name : &unknown});
         scene_->LeaveLists(*c);
     }
-    MarkDestroyed(names, entry);
+    members.push_back({this, entry, nullptr});
     for (const Transform* child : transform.children()) {
         SceneObject& o = child->sceneObject();
-        o.MarkTree(names, names.Add(entry, '/', o.name));
+        o.MarkTree(names, names.Add(entry, '/', o.name), members);
     }
 }
 

@@ -163,7 +163,7 @@ private:
     // Marks the subtree for destruction; its dead names are kept relative to this object's path.
     void MarkTreeDestroyed();
     bool TreeMarked() const;
-    void MarkTree(DeadNames& names, uint32_t entry);
+    void MarkTree(DeadNames& names, uint32_t entry, std::vector<DeadNames::Member>& members);
 
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -190,7 +190,8 @@ private:
     // Its components or children changed since it was revived from a pool (or it never was): only a
     // copy none of whose objects changed shape can skip the check that it still fits its template.
     bool reshaped_ = true;
-    static uint64_t NextSequence();
+    static uint64_t NextSequence() { return ++sequence_; }
+    static inline uint64_t sequence_ = 0;
 };
 
 // ---- templates ----

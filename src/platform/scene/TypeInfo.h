@@ -56,6 +56,11 @@ struct TypeInfo {
     // their answers in tables indexed by it. 0 for a description not made by TypeOf.
     uint32_t index = 0;
     int executionOrder = 0;
+    // Which life-cycle handlers it overrides: the others are not called at all. True unless known.
+    bool hasAwake = true;
+    bool hasOnEnable = true;
+    bool hasOnDisable = true;
+    bool hasOnDestroy = true;
     bool hasStart = false;
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
@@ -129,6 +134,14 @@ void FillTypeInfo(TypeInfo& info) {
     info.id = typeid(T);
     info.index = NextTypeIndex();
     if constexpr (HasOrder<T>) info.executionOrder = T::ExecutionOrder;
+    // A handler the type hides (protected) stays called.
+    if constexpr (requires { &T::Awake; }) info.hasAwake = !std::is_same_v<decltype(&T::Awake), void (Component::*)()>;
+    if constexpr (requires { &T::OnEnable; })
+        info.hasOnEnable = !std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>;
+    if constexpr (requires { &T::OnDisable; })
+        info.hasOnDisable = !std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>;
+    if constexpr (requires { &T::OnDestroy; })
+        info.hasOnDestroy = !std::is_same_v<decltype(&T::OnDestroy), void (Component::*)()>;
     info.hasStart = !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
