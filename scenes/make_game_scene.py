@@ -670,8 +670,9 @@ sea = obj("Sea", [
     part("Shallows", "Plane", "#5cc3ea", (0, -1.1, SUB_Z + 9.01), (40, 1, 2.0), rotation=(-90, 0, 0)),
     particles("Splash", (SUB_START[0], 0.1, SUB_Z + 1.3), [0.9, 0.97, 1.0, 0.9], 0, 3.5, 0.9, 0.18, shape="Cone",
               radius=0.6, angle=35, gravity=0.8, looping=False, bursts=[(0, 40)], active=False),
-    # The raft's dock: the submarine's return detector meets it near the surface.
-    obj("RaftDock", [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [16, 1.6, 4]}],
+    # The raft's dock: the submarine's return detector meets it near the surface, from wall to wall, so
+    # that coming up anywhere goes home.
+    obj("RaftDock", [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [28, 1.6, 4]}],
         position=(0, -1.0, SUB_Z)),
     # Below the shallows everything counts as under water (the oxygen sensor's view).
     obj("underwaterArea", [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0], "size": [30, 44, 4]}],
