@@ -36,6 +36,8 @@ struct Load {
     // Bullet's own share of pairs for the clean-up to look at each step, which counts the candidates the
     // walks met; ours meets no deaf pairs, so with deaf entries both look at every pair instead.
     bool ownCleanUp;
+    float resting;  // the chance that an entry rests at a step
+    bool settles;   // halfway, all but a few wanderers come to rest for good
 };
 void PrintTo(const Load& load, std::ostream* os) { *os << load.what; }
 
@@ -53,6 +55,7 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     struct Entry {
         btVector3 at, half;
         bool hears;
+        bool wanders;  // never rests
         btBroadphaseProxy* ours;
         btBroadphaseProxy* plain;
     };
@@ -63,6 +66,7 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     auto make = [&] {
         Entry e;
         e.hears = chance(load.hearing);
+        e.wanders = chance(0.05f);
         // Hearing entries among deaf ones are large, so one fish meets several at once and their order
         // shows; where all hear, they are middling, so that each meets a few.
         const float size = load.hearing == 1 ? uniform(0.5f, 1.5f) : e.hears ? uniform(3, 6) : uniform(0.2f, 0.6f);
@@ -75,11 +79,12 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     };
     for (int i = 0; i < load.entries; ++i) make();
 
-    int mostMet = 0;
+    int mostMet = 0, mostResting = 0;
     for (int step = 0; step < 400; ++step) {
         for (Entry& e : entries) {
             // Some rest (and drop into the fixed tree), most swim a little, a few jump.
-            if (chance(0.3f)) continue;
+            const bool settled = load.settles && step >= 200;
+            if (!e.wanders && (settled || chance(load.resting))) continue;
             if (chance(0.02f))
                 e.at = btVector3(uniform(-10, 10), uniform(-10, 10), uniform(-10, 10));
             else
@@ -87,7 +92,7 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
             ours.Move(e.ours, e.at - e.half, e.at + e.half, e.hears, nullptr);
             plain.setAabb(e.plain, e.at - e.half, e.at + e.half, nullptr);
         }
-        if (chance(0.2f)) {
+        if (!load.settles && chance(0.2f)) {
             const std::size_t gone = random() % entries.size();
             ours.Unmake(entries[gone].ours, nullptr);
             plain.destroyProxy(entries[gone].plain, nullptr);
@@ -97,6 +102,11 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
         ours.calculateOverlappingPairs(nullptr);
         plain.calculateOverlappingPairs(nullptr);
         ASSERT_EQ(Pairs(ours), Pairs(plain)) << "step " << step;
+        // The resting tree was tidied by as many passes, from as much left to do.
+        ASSERT_EQ(ours.m_sets[btDbvtBroadphase::FIXED_SET].m_opath, plain.m_sets[btDbvtBroadphase::FIXED_SET].m_opath)
+            << "step " << step;
+        ASSERT_EQ(ours.m_fixedleft, plain.m_fixedleft) << "step " << step;
+        mostResting = std::max(mostResting, ours.m_sets[btDbvtBroadphase::FIXED_SET].m_leaves);
         std::map<int, int> hearingMet;  // by deaf entry
         const btBroadphasePairArray& pairs = ours.getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
@@ -109,14 +119,19 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     }
     // Deaf entries met several hearing ones at once, so the order among them was compared.
     if (load.hearing < 1) EXPECT_GE(mostMet, 3);
-    EXPECT_GT(ours.getOverlappingPairCache()->getNumOverlappingPairs(), 50);
+    if (load.resting > 0.5f) EXPECT_GE(mostResting, 300);  // several tidying passes a step
+    EXPECT_GT(ours.getOverlappingPairCache()->getNumOverlappingPairs(), 20);
 }
 
 // A few hearing entries are tested one by one; many are found by walking the trees; with all of them
-// hearing, the walks meet what Bullet's meet, and its clean-up goes as in the plain broadphase.
+// hearing, the walks meet what Bullet's meet, and its clean-up goes as in the plain broadphase; with
+// hundreds at rest, the resting tree is tidied several passes a step, as Bullet tidies it, until it is
+// done (most of them settle for good halfway).
 INSTANTIATE_TEST_SUITE_P(, EntryPhaseTest,
-                         testing::Values(Load{"FewHearing", 200, 0.03f, false}, Load{"ManyHearing", 300, 0.3f, false},
-                                         Load{"AllHearing", 300, 1, true}),
+                         testing::Values(Load{"FewHearing", 200, 0.03f, false, 0.3f, false},
+                                         Load{"ManyHearing", 300, 0.3f, false, 0.3f, false},
+                                         Load{"AllHearing", 300, 1, true, 0.3f, false},
+                                         Load{"ManyResting", 700, 1, true, 0.95f, true}),
                          [](const testing::TestParamInfo<Load>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -43,6 +43,7 @@ bool MetBefore(const btDbvtNode* x, const btDbvtNode* y) {
 }  // namespace
 
 EntryPhase::EntryPhase() {
+    m_fupdates = 0;  // Bullet's own pass over the resting tree: one a step; the rest are below
     hearing_.reserve(kTestedOneByOne);
     met_[0].reserve(kTestedOneByOne);
     met_[1].reserve(kTestedOneByOne);
@@ -64,6 +65,19 @@ void EntryPhase::Unmake(btBroadphaseProxy* entry, btDispatcher* dispatcher) {
         hearing_.pop_back();
     }
     destroyProxy(entry, dispatcher);
+}
+
+void EntryPhase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // The passes Bullet would add for 1 % of the resting tree, to a bound, taken from the same budget;
+    // at least one is left for Bullet's own pass, which it makes whenever any is left.
+    if (m_fixedleft > 0) {
+        const int more = std::min(kTidiedAStep, m_sets[FIXED_SET].m_leaves / 100);
+        if (more > 0) {
+            m_sets[FIXED_SET].optimizeIncremental(more);
+            m_fixedleft = std::max(1, m_fixedleft - more);
+        }
+    }
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
 }
 
 // Bullet's own update of the entry's leaf and stage, step for step, so that the trees come out alike.

@@ -29,9 +29,19 @@ public:
     // the entry was made.
     void Move(btBroadphaseProxy* entry, const btVector3& lo, const btVector3& hi, bool hears, btDispatcher* dispatcher);
 
+    // Bullet's step, with the fixed tree's tidying bounded (see kTidiedAStep).
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+
     static bool Hears(const btBroadphaseProxy& entry) { return (entry.m_collisionFilterGroup & kHearing) != 0; }
     // Up to this many hearing entries a deaf one tests them one by one; past it, it walks the trees.
     static constexpr std::size_t kTestedOneByOne = 16;
+    // Once entries come to rest, Bullet tidies the tree of resting entries by reinserting 1 % of it each
+    // step until it has gone through as many as the tree holds. At 10,000 resting fish that is a hundred
+    // walks from the root a step, through memory the step touches nowhere else, and an entry coming to
+    // rest anywhere starts it again. The same tidying here goes at most this many more reinserts a
+    // step than Bullet's one, so it takes longer but costs a bounded amount a step; up to 899 resting
+    // entries it is Bullet's, step for step.
+    static constexpr int kTidiedAStep = 8;
 
 private:
     template <class Visit>
