@@ -165,12 +165,13 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
-    if (!parent_ && !(flags_ & kDirty)) return MoveCleanRoot(p);
+    if (CleanLoneRoot()) return MoveCleanRoot(p);
     localPosition_ = p;
     LocalChanged();
 }
 
 void Transform::SetLocalRotation(const glm::quat& q) {
+    if (CleanLoneRoot()) return TurnCleanRoot(glm::normalize(q));
     localRotation_ = glm::normalize(q);
     LocalChanged();
 }
@@ -184,12 +185,18 @@ glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotati
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
 
 void Transform::SetPosition(const glm::vec3& p) {
-    if (!parent_ && !(flags_ & kDirty)) return MoveCleanRoot(p);
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    if (!parent_) {
+        if (!(flags_ & kDirty) && children_.empty()) return MoveCleanRoot(p);
+        localPosition_ = p;
+        onParent_ = false;  // what LocalChanged finds for a root
+        return MarkDirty();
+    }
+    localPosition_ = parent_->InverseTransformPoint(p);
     LocalChanged();
 }
 
 void Transform::SetRotation(const glm::quat& q) {
+    if (CleanLoneRoot()) return TurnCleanRoot(glm::normalize(q));
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
     LocalChanged();
 }
@@ -206,6 +213,7 @@ void Transform::SetWorldScale(const glm::vec3& s) {
 
 // For rotations already of unit length (LookRotation's): a root keeps it as it is.
 void Transform::SetUnitRotation(const glm::quat& q) {
+    if (CleanLoneRoot()) return TurnCleanRoot(q);
     if (parent_) {
         SetRotation(q);
         return;
@@ -286,15 +294,25 @@ glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
     return SafeDivide(glm::inverse(worldRotation_) * v, worldScale_);
 }
 
-// A root's world pose is its local pose, so a clean one that moves writes both and leaves nothing to
-// recompute: what MarkDirty and Recompute would do, in one go.
+// A root's world pose is its local pose, so a clean one without children that moves or turns writes
+// both and leaves nothing to recompute: what MarkDirty and Recompute would do, in one go. (With
+// children, marking them once for a move and a turn together costs less.)
 void Transform::MoveCleanRoot(const glm::vec3& p) {
     localPosition_ = p;
     worldPosition_ = p;
+    KeptWorldChanged();
+}
+
+void Transform::TurnCleanRoot(const glm::quat& unit) {
+    localRotation_ = unit;
+    worldRotation_ = unit;
+    KeptWorldChanged();
+}
+
+void Transform::KeptWorldChanged() {
     matrixStale_ = true;
     ++poseVersion_;
     if ((flags_ & (kFollowed | kQueued)) == kFollowed) QueueChange();
-    if (!children_.empty()) MarkChildrenDirty();
 }
 
 void Transform::MarkChildrenDirty() {

@@ -139,7 +139,10 @@ private:
         if (!children_.empty()) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
+    bool CleanLoneRoot() const { return !(flags_ & kDirty) && !parent_ && children_.empty(); }
     void MoveCleanRoot(const glm::vec3& p);
+    void TurnCleanRoot(const glm::quat& unit);
+    void KeptWorldChanged();
     // After any change of the local pose or the parent.
     void LocalChanged();
     void SetUnitRotation(const glm::quat& q);
