@@ -666,8 +666,9 @@ void PhysicsWorld3D::Dispatch() {
     dispatching_ = false;
 }
 
+// One call a pair, with both sides' walks inside it.
 template <PhysicsWorld3D::EventKind kind>
-void PhysicsWorld3D::Send(Collider& a, Collider& b, uint8_t hears) {
+[[gnu::noinline]] void PhysicsWorld3D::Send(Collider& a, Collider& b, uint8_t hears) {
     // A side whose object did not hear at the step is passed over without reading it (the fish in a
     // shoal), unless some object's hearing changed since, the first side's handlers included.
     const auto mayHear = [&](uint8_t side) {
@@ -683,7 +684,7 @@ void PhysicsWorld3D::Send(Collider& a, Collider& b, uint8_t hears) {
 }
 
 template <PhysicsWorld3D::EventKind kind>
-bool PhysicsWorld3D::SendTo(Collider& self, Collider& other) {
+[[gnu::always_inline]] inline bool PhysicsWorld3D::SendTo(Collider& self, Collider& other) {
     SceneObject& o = self.sceneObject();
     // An enter or a stay goes on a contact that is still there, so both colliders are in the world and
     // their objects active; one destroyed since has every component marked, which the walk skips. An

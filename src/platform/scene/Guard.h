@@ -12,8 +12,10 @@ namespace tide {
 void ReportHandlerError(const Component& c, const char* handler, const std::exception& e);
 void ReportHandlerError(const Component& c, const char* handler);
 
+// Inline where it is used: the catch costs nothing until a handler throws, and a call of its own would
+// cost every handler a call.
 template <class F>
-void Guard(const Component& c, const char* handler, F&& f) {
+[[gnu::always_inline]] inline void Guard(const Component& c, const char* handler, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
