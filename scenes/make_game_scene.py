@@ -909,7 +909,12 @@ def coin_generator(name, position):
                        "coinDelay": ECONOMY["coinDelay"]}], position=position)
 
 
-def upgrade_card(index, key, title, glyph, color, levels, operation, price_label, blurb):
+# The pictures on the cards and buttons, drawn by scripts/ui_sprites.py (rerun it when a shape changes).
+for name in ("drill", "gear", "hold", "speed", "cross"):
+    assets[name] = {"type": "Sprite", "file": "../assets/ui/%s.png" % name}
+
+
+def upgrade_card(index, key, title, picture, color, levels, operation, price_label, blurb):
     pip_w = min(60, (400 - 8 * (levels - 1)) / levels)
     # Centred pivots: a pip that lights pops about its middle.
     pips = [obj("Pip%d" % i, [rect([0, 0], [0, 0], [0.5, 0.5], [0, 0], [pip_w, 34]),
@@ -923,8 +928,8 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
                                "coinIcon": "@%s/Buy/Coin" % path, "buyImage": "@%s/Buy:Image" % path}], [
         obj("Icon", [rect([0, 0.5], [0, 0.5], [0, 0.5], [36, 30], [180, 180]),
                      {"type": "Image", "sprite": "circle", "color": color, "raycastTarget": False}], [
-            obj("Glyph", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
-                          {"type": "Label", "text": glyph, "fontSize": 96, "bold": True, "color": "#ffffff"}])]),
+            obj("Picture", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [166, 166]),
+                            {"type": "Image", "sprite": picture, "raycastTarget": False}])]),
         obj("Name", [rect([0, 1], [0, 1], [0, 1], [240, -40], [330, 90]),
                      {"type": "Label", "text": title, "fontSize": 58, "bold": True, "color": "#ffffff",
                       "alignment": "MiddleLeft", "wrap": False}]),
@@ -952,11 +957,11 @@ def upgrade_card(index, key, title, glyph, color, levels, operation, price_label
 
 
 def upgrade_panel(tracks):
-    cards = [upgrade_card(0, "FishCap", "Fish hold", "+2", "#5fd0ff", len(tracks[0]["isUsed"]),
+    cards = [upgrade_card(0, "FishCap", "Fish hold", "hold", "#5fd0ff", len(tracks[0]["isUsed"]),
                           "UpgradeFishCapacity", "FishCapPrice", "Carry more fish"),
-             upgrade_card(1, "Drill", "Drill", "V", "#ff9f2e", len(tracks[1]["isUsed"]), "UpgradeDrill",
+             upgrade_card(1, "Drill", "Drill", "drill", "#ff9f2e", len(tracks[1]["isUsed"]), "UpgradeDrill",
                           "DrillPrice", "Break the rocks"),
-             upgrade_card(2, "Speed", "Speed", "\u00bb", "#c77dff", len(tracks[2]["isUsed"]), "UpgradeSpeed",
+             upgrade_card(2, "Speed", "Speed", "speed", "#c77dff", len(tracks[2]["isUsed"]), "UpgradeSpeed",
                           "SpeedPrice", "A faster sub")]
     # Opaque: the station names behind it would ghost through its title and cards.
     return obj("UpgradePanel", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [960, 1480]),
@@ -968,8 +973,8 @@ def upgrade_panel(tracks):
                       {"type": "Image", "sprite": "circle", "color": "#ff5a4a"},
                       {"type": "Button", "onClickTarget": "@/Managers/Progress:MainManager",
                        "onClickOperation": "HideUpgradeUI"}], [
-            obj("X", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
-                      {"type": "Label", "text": "X", "fontSize": 80, "bold": True, "color": "#ffffff"}])]),
+            obj("Cross", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [96, 96]),
+                          {"type": "Image", "sprite": "cross", "raycastTarget": False}])]),
     ] + cards, active=False)
 
 
@@ -1812,9 +1817,8 @@ def settings_panel():
     hud_children.append(obj("Gear", [rect([1, 1], [1, 1], [1, 1], [-40, -310], [120, 120]),
                                      {"type": "Image", "sprite": "circle", "color": [0, 0, 0, 0.38]},
                                      press_button("Open")], [
-    ] + [obj("Bar%d" % i, [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [60, 11]),
-                           {"type": "Image", "color": "#ffffff", "cornerRadius": 5, "raycastTarget": False}])
-         for i, y in enumerate((20, 0, -20))]))
+        obj("Cog", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [92, 92]),
+                    {"type": "Image", "sprite": "gear", "raycastTarget": False}])]))
     rows = []
     for i, (text, operation, label) in enumerate(SETTINGS_ROWS):
         y = 260 - i * 150
