@@ -1276,7 +1276,7 @@ def dress_labels():
     for path, text, color, y in STATION_LABELS:
         find(raft, path).setdefault("components", []).append(
             {"type": "WorldLabel", "text": text, "height": LABEL_HEIGHT, "color": "#ffffff", "background": color,
-             "offset": [0, y, 0], "maxDistance": LABEL_REACH, "clearOf": LABEL_CLEAR_OF})
+             "offset": [0, y, 0], "maxDistance": LABEL_REACH, "clearOf": LABEL_CLEAR_OF, "apart": True})
     # The onboarding's arrows ride above the labels.
     for name in ("PortalShop", "PortalUpgrade", "PortalAquarium"):
         find(raft, name)["position"][1] += 0.9

@@ -620,6 +620,60 @@ TEST_F(RenderGlTest, AWorldLabelKeepsClearOfTheUiElementsItIsGiven) {
     EXPECT_LT(first, 160) << "in its place";
 }
 
+// Two names side by side, the nearer one over the farther: kept apart, the nearer moves out sideways
+// and both show whole, a gap between them; a label not kept apart still covers it.
+TEST_F(RenderGlTest, WorldLabelsKeptApartMoveOffEachOther) {
+    MakeCamera({0, 0, -4});
+    auto sign = [&](const char* name, const char* text, glm::vec3 at, Color background) -> WorldLabel& {
+        SceneObject& o = Make(name);
+        o.transform.SetPosition(at);
+        auto& l = o.AddComponent<WorldLabel>();
+        l.text = text;
+        l.height = 0.22f;
+        l.background = background;
+        return l;
+    };
+    WorldLabel& far = sign("Far", "SELL", {-0.3f, 0, 0}, {1, 0, 0, 1});
+    WorldLabel& near = sign("Near", "COINS", {0.3f, 0, -0.5f}, {0, 1, 0, 1});
+    // The columns of each pill along the row through their middles.
+    auto spans = [&](const char* name, int& farRight, int& nearLeft, int& nearRight) {
+        const RgbaImage image = Shot(name);
+        farRight = -1, nearLeft = kWidth, nearRight = -1;
+        for (int x = 0; x < kWidth; ++x) {
+            const RgbaImage::Pixel p = image.At(x, kHeight / 2);
+            if (p.r > 150 && p.g < 100) farRight = x;
+            if (p.g > 150 && p.r < 100) nearLeft = std::min(nearLeft, x), nearRight = x;
+        }
+    };
+    int farEnd = 0, farRight = 0, nearLeft = 0, nearRight = 0;
+    near.sceneObject().SetActive(false);
+    spans("label_alone", farEnd, nearLeft, nearRight);
+    near.sceneObject().SetActive(true);
+    spans("labels_overlapping", farRight, nearLeft, nearRight);
+    ASSERT_GT(farEnd, 0);
+    EXPECT_LT(nearLeft, farEnd) << "the near one covers the far one's end";
+    const int width = nearRight - nearLeft;
+    far.apart = near.apart = true;
+    spans("labels_apart", farRight, nearLeft, nearRight);
+    EXPECT_EQ(farRight, farEnd) << "the far one stays";
+    EXPECT_GT(nearLeft, farEnd + 1) << "a gap between them";
+    EXPECT_NEAR(nearRight - nearLeft, width, 1) << "whole, moved and not squeezed";
+    near.apart = false;
+    spans("labels_one_apart", farRight, nearLeft, nearRight);
+    EXPECT_LT(nearLeft, farEnd) << "only labels that are kept apart move";
+    // Right over the far one, the shorter way out is down.
+    near.apart = true;
+    near.sceneObject().transform.SetPosition({-0.3f, 0.02f, -0.5f});
+    const RgbaImage image = Shot("labels_stacked");
+    int farBottom = -1, nearTop = kHeight;
+    for (int y = 0; y < kHeight; ++y) {
+        const RgbaImage::Pixel p = image.At(kWidth / 2 - 35, y);
+        if (p.r > 150 && p.g < 100) farBottom = y;
+        if (p.g > 150 && p.r < 100) nearTop = std::min(nearTop, y);
+    }
+    EXPECT_GT(nearTop, farBottom + 1) << "below it, a gap between them";
+}
+
 TEST_F(RenderGlTest, AFlutteringClothSwingsItsFreeEdgeAndNotItsHungEdge) {
     // From straight above, a still sheet standing upright is edge on: a line of no width.
     Camera& camera = MakeCamera({0, 6, 0});

@@ -5,7 +5,8 @@
 // The renderer draws world labels after the world and before the canvases: a label is never hidden
 // by a mesh in front of it, and the HUD covers it. A label stands centred `offset` (world units) from
 // its object's position, so it can ride on a part of what it names; labels further off are drawn first.
-// One that would lie under a UI element named in `clearOf` moves down to just below it. It is drawn only when its bounds are in the view (a label
+// One that would lie under a UI element named in `clearOf` moves down to just below it; one marked
+// `apart` moves off the labels behind it. It is drawn only when its bounds are in the view (a label
 // behind the camera is not), and not into a camera's own target.
 
 #include <string>
@@ -31,6 +32,9 @@ public:
     // UI elements it keeps clear of: where it would lie under one of them (the HUD covers labels), it
     // is drawn just below it instead (a station's name at the top of the view, under the counters).
     std::vector<Ref<SceneObject>> clearOf;
+    // Kept apart from the other labels that are: one that would touch a label further off moves the
+    // shorter way out of it, sideways or down (two stations' names side by side at the top of a view).
+    bool apart = false;
 
     template <class B>
     static void Describe(B& b) {
@@ -42,6 +46,7 @@ public:
         b.Field("offset", &WorldLabel::offset);
         b.Field("maxDistance", &WorldLabel::maxDistance);
         b.Field("clearOf", &WorldLabel::clearOf);
+        b.Field("apart", &WorldLabel::apart);
     }
 
     // A box round the label whichever way it is seen: as wide as a generous guess at the text.

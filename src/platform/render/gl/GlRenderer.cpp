@@ -1117,6 +1117,7 @@ void GlRenderer::AddWorldLabels() {
         return glm::vec2((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
     };
     placedLabels_.clear();
+    apartBoxes_.clear();
     for (const WorldLabel* l : worldLabels_) {
         if (l->text.empty() || !Shown(*l)) continue;
         const glm::vec3 at = l->anchor();
@@ -1142,6 +1143,12 @@ void GlRenderer::AddWorldLabels() {
         const glm::vec2 half{width * 0.5f + pixels * 0.45f, pixels * (0.5f * static_cast<float>(lines.size()) + 0.12f)};
         glm::vec4 box{centre - half, centre + half};
         KeepClear(l, pixels * 0.15f, box);
+        if (l.apart) {
+            // Off the HUD again if moving aside took it under an element.
+            KeepApart(pixels * 0.3f, box);
+            KeepClear(l, pixels * 0.15f, box);
+            apartBoxes_.push_back(box);
+        }
         const glm::vec4 fade{1, 1, 1, placed.opacity};
         AddRect(box.x, box.y, box.z, box.w, l.background.ToVec4() * fade, half.y);
         AddText(l.text, l.bold, pixels, false, box, {0.5f, 0.5f}, l.color.ToVec4() * fade);
@@ -1165,6 +1172,25 @@ void GlRenderer::KeepClear(const WorldLabel& l, float gap, glm::vec4& box) {
             moved = true;
         }
         if (!moved) return;
+    }
+}
+
+// Each box it comes within `gap` of pushes it the shorter way out: left or right, or down. One pass:
+// moving off one can touch another, and there are few labels.
+void GlRenderer::KeepApart(float gap, glm::vec4& box) const {
+    for (const glm::vec4& o : apartBoxes_) {
+        const float right = o.z + gap - box.x, left = box.z + gap - o.x;
+        const float down = o.w + gap - box.y, up = box.w + gap - o.y;
+        if (right <= 0 || left <= 0 || down <= 0 || up <= 0) continue;
+        const bool rightwards = box.x + box.z > o.x + o.z;
+        const float side = rightwards ? right : -left;
+        if (std::abs(side) <= down) {
+            box.x += side;
+            box.z += side;
+        } else {
+            box.y += down;
+            box.w += down;
+        }
     }
 }
 

@@ -154,6 +154,8 @@ private:
     // The world labels seen this frame, as text on pills in screen space, before the canvases.
     void AddWorldLabels();
     static void KeepClear(const WorldLabel& label, float gap, glm::vec4& box);
+    // Moves `box` off the boxes of the labels kept apart so far this frame.
+    void KeepApart(float gap, glm::vec4& box) const;
     void DrawUiTree(const SceneObject& root, float scale);
     enum class Shape { Rect = 0, Ring = 2, Coin = 4, Fish = 5 };  // the UI shader's modes
     void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius,
@@ -220,6 +222,7 @@ private:
         const class WorldLabel* label;
     };
     std::vector<PlacedLabel> placedLabels_;
+    std::vector<glm::vec4> apartBoxes_;  // this frame's, of the labels kept apart
     // The frame's view, kept for the world labels; `viewShown_` false when no camera drew.
     glm::mat4 viewProj_{1};
     glm::vec3 viewUp_{0, 1, 0}, viewEye_{0};
