@@ -910,7 +910,7 @@ def coin_generator(name, position):
 
 
 # The pictures on the cards and buttons, drawn by scripts/ui_sprites.py (rerun it when a shape changes).
-for name in ("drill", "gear", "hold", "speed", "cross"):
+for name in ("drill", "gear", "hold", "speed", "cross", "play"):
     assets[name] = {"type": "Sprite", "file": "../assets/ui/%s.png" % name}
 
 
@@ -1968,6 +1968,12 @@ game_feel()
 
 
 def pause_screen():
+    # The whole screen takes the tap; the button only says where to look.
+    play = obj("Play", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [250, 250]),
+                        {"type": "Image", "sprite": "circle", "color": "#45bf59", "raycastTarget": False}], [
+        obj("Mark", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [6, 0], [170, 170]),
+                     {"type": "Image", "sprite": "play", "raycastTarget": False}])])
+    rim(play)
     # Last on the HUD, so it covers everything and takes the tap that resumes.
     scene_object("/Hud")["children"].append(obj("Paused", [
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "color": [0.02, 0.08, 0.16, 0.72]},
@@ -1975,9 +1981,10 @@ def pause_screen():
          "pressedColor": [1, 1, 1, 1]},
         {"type": "HideWhileShown", "hidden": ["@/Hud/Guide"]},
     ], [
-        obj("Title", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 90], [900, 200]),
+        obj("Title", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 250], [900, 200]),
                       {"type": "Label", "text": "Paused", "fontSize": 150, "bold": True, "color": "#ffffff"}]),
-        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -70], [900, 100]),
+        play,
+        obj("Hint", [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -210], [900, 100]),
                      {"type": "Label", "text": "Tap to play on", "fontSize": 64, "color": "#cfe8ff"}]),
     ], active=False))
     scene_object("/Managers")["children"].append(obj("Pause", [{"type": "PauseScreen", "overlay": "@/Hud/Paused"}]))
