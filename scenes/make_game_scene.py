@@ -1803,6 +1803,10 @@ wire_sounds()
 # toggle's label the panel keeps saying ON or OFF).
 SETTINGS_ROWS = [("Sound", "ToggleSound", "soundLabel"), ("Music", "ToggleMusic", "musicLabel"),
                  ("Vibration", "ToggleHaptics", "hapticsLabel"), ("Analytics log", "ToggleAnalyticsLog", "analyticsLogLabel")]
+# Each row's picture before its name (scripts/ui_sprites.py draws them).
+SETTINGS_PICTURES = {"Sound": "sound", "Music": "music", "Vibration": "vibration", "Analytics log": "log"}
+for picture in SETTINGS_PICTURES.values():
+    assets[picture] = {"type": "Sprite", "file": "../assets/ui/%s.png" % picture}
 PANEL = "@/Managers/Settings:SettingsPanel"
 
 
@@ -1822,8 +1826,11 @@ def settings_panel():
     rows = []
     for i, (text, operation, label) in enumerate(SETTINGS_ROWS):
         y = 260 - i * 150
-        rows.append(obj(text.replace(" ", ""), [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [700, 130])], [
-            obj("Name", [rect([0, 0], [0.6, 1], [0, 0.5], [0, 0], [0, 0]),
+        rows.append(obj(text.replace(" ", ""), [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, y], [760, 130])], [
+            obj("Picture", [rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [84, 84]),
+                            {"type": "Image", "sprite": SETTINGS_PICTURES[text], "color": "#8fd6f7",
+                             "raycastTarget": False}]),
+            obj("Name", [rect([0, 0], [0.6, 1], [0, 0.5], [108, 0], [0, 0]),
                          {"type": "Label", "text": text, "fontSize": 60, "bold": True, "color": "#ffffff",
                           "alignment": "MiddleLeft"}]),
             obj("Toggle", [rect([1, 0.5], [1, 0.5], [1, 0.5], [0, 0], [240, 120]),

@@ -157,6 +157,61 @@ def play(p, s):
     return [(lambda p: polygon(p, [(0.36 * s, 0.27 * s), (0.36 * s, 0.73 * s), (0.76 * s, 0.5 * s)]) - corner, WHITE, False)]
 
 
+def wedge(p, c, reach):
+    """Inside where p lies to the right of c, within 50 degrees of level: clips the sound's waves."""
+    return polygon(p, [c, (c[0] + reach, c[1] - 1.2 * reach), (c[0] + reach, c[1] + 1.2 * reach)])
+
+
+def sound(p, s):
+    """A speaker and two waves going out of it."""
+    c = (0.42 * s, 0.5 * s)
+    body = [(0.14 * s, 0.38 * s), (0.3 * s, 0.38 * s), (0.5 * s, 0.2 * s), (0.5 * s, 0.8 * s), (0.3 * s, 0.62 * s),
+            (0.14 * s, 0.62 * s)]
+
+    def waves(p):
+        rings = min(abs(circle(p, c, r * s)) - 0.04 * s for r in (0.22, 0.38))
+        return max(rings, wedge(p, c, 0.6 * s))
+
+    return [(lambda p: polygon(p, body) - 0.03 * s, WHITE, False), (waves, WHITE, False)]
+
+
+def music(p, s):
+    """Two notes joined by a beam."""
+    heads = [(0.3 * s, 0.74 * s), (0.7 * s, 0.66 * s)]
+
+    def note(p):
+        d = min(ellipse(p, h, 0.13 * s, 0.095 * s, math.radians(-20)) for h in heads)
+        stems = min(box(p, (h[0] + 0.105 * s, h[1] - 0.27 * s), (0.035 * s, 0.28 * s), 2) for h in heads)
+        beam = polygon(p, [(0.37 * s, 0.17 * s), (0.84 * s, 0.09 * s), (0.84 * s, 0.23 * s), (0.37 * s, 0.31 * s)])
+        return min(d, stems, beam)
+
+    return [(note, WHITE, False)]
+
+
+def vibration(p, s):
+    """A phone shaking: its frame and a zigzag either side."""
+    def phone(p):
+        frame = abs(box(p, (0.5 * s, 0.5 * s), (0.17 * s, 0.3 * s), 0.07 * s)) - 0.04 * s
+        return min(frame, box(p, (0.5 * s, 0.71 * s), (0.05 * s, 0.02 * s), 2))
+
+    def zigzags(p):
+        d = 1e9
+        for side in (-1, 1):
+            x = 0.5 * s + side * 0.31 * s
+            pts = [(x + side * (0.04 if i % 2 else -0.04) * s, (0.3 + 0.1 * i) * s) for i in range(5)]
+            d = min(d, min(capsule(p, pts[i], pts[i + 1], 0.03 * s) for i in range(4)))
+        return d
+
+    return [(phone, WHITE, False), (zigzags, WHITE, False)]
+
+
+def log(p, s):
+    """A bar chart: three bars rising on a base line."""
+    bars = [(0.3, 0.22), (0.5, 0.36), (0.7, 0.5)]
+    return [(lambda p: min([box(p, (x * s, (0.74 - h / 2) * s), (0.075 * s, h / 2 * s), 0.03 * s) for x, h in bars]
+                           + [box(p, (0.5 * s, 0.82 * s), (0.32 * s, 0.035 * s), 0.03 * s)]), WHITE, False)]
+
+
 # name: (draw, size in pixels, outline width). Sizes are about the largest each is drawn at (on a
 # 1080-wide screen); the sprites keep their mipmaps for the half-size draw at 540.
 PICTURES = {
@@ -166,6 +221,10 @@ PICTURES = {
     "speed": (speed, 192, 7.0),
     "cross": (cross, 128, 0.0),
     "play": (play, 192, 0.0),
+    "sound": (sound, 96, 0.0),
+    "music": (music, 96, 0.0),
+    "vibration": (vibration, 96, 0.0),
+    "log": (log, 96, 0.0),
 }
 
 
