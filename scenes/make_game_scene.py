@@ -1835,8 +1835,11 @@ def settings_panel():
                           "alignment": "MiddleLeft"}]),
             obj("Toggle", [rect([1, 0.5], [1, 0.5], [1, 0.5], [0, 0], [240, 120]),
                            {"type": "Image", "color": "#2fbf71", "cornerRadius": 60}, press_button(operation)], [
+                # The panel slides it to the end the toggle is at.
+                obj("Knob", [rect([1, 0.5], [1, 0.5], [1, 0.5], [-14, 0], [92, 92]),
+                             {"type": "Image", "sprite": "circle", "color": "#ffffff", "raycastTarget": False}]),
                 obj("State", [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
-                              {"type": "Label", "text": "ON", "fontSize": 56, "bold": True, "color": "#ffffff"}]),
+                              {"type": "Label", "text": "ON", "fontSize": 50, "bold": True, "color": "#ffffff"}]),
             ]),
         ]))
     # The dim behind the card takes every press, so the joystick never starts under the panel; a tap

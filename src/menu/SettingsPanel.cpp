@@ -1,8 +1,11 @@
 #include "menu/SettingsPanel.h"
 
+#include <cmath>
+
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Audio.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/storage/SettingsSystem.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -46,9 +49,23 @@ void SettingsPanel::Show() {
         if (!l) continue;
         l->text = IsOn(key) ? "ON" : "OFF";
         // The toggle under the label: green when on, grey when off.
-        if (tide::Transform* toggle = l->transform().parent())
-            if (auto* image = toggle->sceneObject().GetComponent<tide::Image>()) image->color = IsOn(key) ? kOnColor : kOffColor;
+        tide::Transform* toggle = l->transform().parent();
+        if (!toggle) continue;
+        if (auto* image = toggle->sceneObject().GetComponent<tide::Image>()) image->color = IsOn(key) ? kOnColor : kOffColor;
+        SlideKnob(*toggle, *l, IsOn(key));
     }
+}
+
+// A switch reads at a glance: the knob at the right end when on, the left when off, the word beside it.
+void SettingsPanel::SlideKnob(tide::Transform& toggle, tide::Label& label, bool on) {
+    tide::Transform* knob = toggle.Find("Knob");
+    auto* rt = knob ? knob->sceneObject().GetComponent<tide::RectTransform>() : nullptr;
+    auto* word = label.sceneObject().GetComponent<tide::RectTransform>();
+    if (!rt || !word) return;
+    const float side = on ? 1.0f : 0.0f;
+    rt->anchorMin.x = rt->anchorMax.x = rt->pivot.x = side;
+    rt->anchoredPosition.x = std::abs(rt->anchoredPosition.x) * (on ? -1.0f : 1.0f);
+    word->anchoredPosition.x = (rt->sizeDelta.x * 0.5f + std::abs(rt->anchoredPosition.x) * 0.5f) * (on ? -1.0f : 1.0f);
 }
 
 TIDE_COMPONENT(SettingsPanel)

@@ -4,7 +4,8 @@
 // "settings.analyticsLog"; 1 on, the default, 0 off) and applied the moment it changes. Sound and
 // music are applied here, to the audio buses, at start and on each change; haptics and the analytics
 // log read their keys where they act. Each toggle's label reads "ON" or "OFF", on a green or grey toggle
-// (the Image on the label's parent).
+// (the Image on the label's parent); the toggle's child "Knob", if it has one, sits at its right end
+// when on and its left when off, the label beside it.
 
 #include <string>
 
@@ -60,6 +61,7 @@ public:
 private:
     void Toggle(const char* key);
     void Show();
+    static void SlideKnob(tide::Transform& toggle, tide::Label& label, bool on);
 };
 
 }  // namespace raft

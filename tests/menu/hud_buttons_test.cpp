@@ -13,6 +13,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/storage/SettingsSystem.h"
 #include "platform/storage/SimFileSystem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 
 namespace raft::test {
@@ -102,6 +103,34 @@ TEST_P(HudButtonsTest, ABuyButtonShakesWhenItCannotBuyAndStaysPutWhenItBuys) {
     }
     EXPECT_EQ(main.speedUpLevel, 1);
     EXPECT_EQ(moved, 0) << "a purchase is no refusal, though the next level is now out of reach";
+}
+
+// A settings toggle is a switch: its knob at the right end when on, the left when off, and the word
+// on the other side of it, inside the toggle.
+TEST_P(HudButtonsTest, ASettingsTogglesKnobSlidesToTheEndItsStateIsAt) {
+    input.Tap(Centre("/Hud/Gear"));
+    driver.RunFrames(40);  // the card has popped open
+    ASSERT_TRUE(Find("/Hud/Settings").activeSelf());
+    const char* toggle = "/Hud/Settings/Card/Music/Toggle";
+    auto check = [&](bool on) {
+        const std::string path = toggle;
+        const tide::UiRect box = Find(toggle).GetComponent<tide::RectTransform>()->ScreenRect();
+        const glm::vec2 knob = Centre((path + "/Knob").c_str()), word = Centre((path + "/State").c_str());
+        const float middle = (box.min.x + box.max.x) * 0.5f;
+        EXPECT_EQ(knob.x > middle, on) << "the knob at the " << (on ? "right" : "left");
+        EXPECT_EQ(word.x < middle, on) << "the word on its other side";
+        const tide::UiRect k = Find((path + "/Knob").c_str()).GetComponent<tide::RectTransform>()->ScreenRect();
+        EXPECT_GE(k.min.x, box.min.x);
+        EXPECT_LE(k.max.x, box.max.x) << "inside the toggle";
+    };
+    check(true);
+    input.Tap(Centre(toggle));
+    driver.RunFrames(20);  // the press has let go of the toggle's scale
+    EXPECT_EQ(Find("/Hud/Settings/Card/Music/Toggle/State").GetComponent<tide::Label>()->text, "OFF");
+    check(false);
+    input.Tap(Centre(toggle));
+    driver.RunFrames(20);
+    check(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudButtonsTest,
