@@ -912,6 +912,9 @@ def coin_generator(name, position):
 # The pictures on the cards and buttons, drawn by scripts/ui_sprites.py (rerun it when a shape changes).
 for name in ("drill", "gear", "hold", "speed", "cross", "play"):
     assets[name] = {"type": "Sprite", "file": "../assets/ui/%s.png" % name}
+# Shown at the first frame, drawn near its size: a mipmapped picture there makes the software driver
+# build its costliest sampler before the first frame.
+assets["gear"]["mipmaps"] = False
 
 
 def upgrade_card(index, key, title, picture, color, levels, operation, price_label, blurb):
