@@ -121,6 +121,11 @@ TEST_P(EntryPhaseTest, PairsInThePlainBroadphasesOrderWithoutDeafPairs) {
     if (load.hearing < 1) EXPECT_GE(mostMet, 3);
     if (load.resting > 0.5f) EXPECT_GE(mostResting, 300);  // several tidying passes a step
     EXPECT_GT(ours.getOverlappingPairCache()->getNumOverlappingPairs(), 20);
+    // Bullet's broadphase frees its trees but not the entries still in them.
+    for (Entry& e : entries) {
+        ours.Unmake(e.ours, nullptr);
+        plain.destroyProxy(e.plain, nullptr);
+    }
 }
 
 // A few hearing entries are tested one by one; many are found by walking the trees; with all of them

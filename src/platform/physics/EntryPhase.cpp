@@ -60,9 +60,13 @@ btBroadphaseProxy* EntryPhase::Make(const btVector3& lo, const btVector3& hi, vo
 
 void EntryPhase::Unmake(btBroadphaseProxy* entry, btDispatcher* dispatcher) {
     if (Hears(*entry)) {
+        // Every hearing entry is one Make listed; one that is not (made by Bullet's own createProxy) is
+        // left alone rather than read past the list's end.
         auto it = std::find(hearing_.begin(), hearing_.end(), entry);
-        *it = hearing_.back();
-        hearing_.pop_back();
+        if (it != hearing_.end()) {
+            *it = hearing_.back();
+            hearing_.pop_back();
+        }
     }
     destroyProxy(entry, dispatcher);
 }

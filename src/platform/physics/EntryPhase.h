@@ -5,9 +5,10 @@
 // trees past every neighbour that the pair filter would turn away. The trees still hold every entry
 // (queries see them all) and are updated as Bullet updates them (a large tree of resting entries is
 // tidied more slowly: kTidiedAStep), and a moved entry's pairs are added in the order Bullet's walk
-// would meet them, so the pair list, and with it the order of events, is the plain broadphase's. One difference: the clean-up that drops pairs whose bounds parted looks at a share
-// of the pairs that grows with the candidates the walks met, and deaf pairs are no longer met, so a
-// parted pair can stay listed a few steps longer (it is tested and found apart meanwhile).
+// would meet them, so the pair list, and with it the order of events, is the plain broadphase's. One
+// difference: the clean-up that drops pairs whose bounds parted looks at a share of the pairs that
+// grows with the candidates the walks met, and deaf pairs are no longer met, so a parted pair can stay
+// listed a few steps longer (it is tested and found apart meanwhile).
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
