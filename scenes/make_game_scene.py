@@ -1162,6 +1162,12 @@ def lashings(part_obj, width, depth):
 FLAG_FLUTTER = 0.12   # how far the pennant's free end swings
 
 
+def solid(part_name, name, center, size, position):
+    # A station's body that the character stops at, in the raft part it stands on.
+    find(raft, part_name)["children"].append(obj(name, [{"type": "BoxCollider", "center": center, "size": size}],
+                                                 position=position))
+
+
 def dress_models():
     for name, w, d in (("Part0", 4, 4), ("Part1", 4, 2.5), ("Part2", 2.5, 6.5), ("Part3", 2.5, 6.5)):
         lashings(find(raft, name), w, d)
@@ -1197,8 +1203,7 @@ def dress_models():
     # The stall is solid, so the character stops at the counter rather than walk through it into the
     # sea; the station's volume reaches past its sides, so a walk along it still sells.
     stall_at = [sell["position"][i] + (0, 0, 0.5)[i] for i in range(3)]
-    find(raft, "Part1")["children"].append(obj("StallSolid", [{"type": "BoxCollider", "center": [0, 0.45, 0],
-                                                                "size": [1.65, 0.9, 0.85]}], position=stall_at))
+    solid("Part1", "StallSolid", [0, 0.45, 0], [1.65, 0.9, 0.85], stall_at)
     sell["components"][0]["size"] = [2.25, 1.2, 1.6]
     # The upgrade workshop: a bench with a big gear, a wrench and a lamp before a blue tool board.
     workshop = find(raft, "Part2/UpgradeTrigger")
@@ -1214,9 +1219,7 @@ def dress_models():
          for i, (x, z) in enumerate(((-0.65, -0.3), (0.65, -0.3), (-0.65, 0.3), (0.65, 0.3)))])
     shadow(workshop, DECK, 1.0, 0.3, 2.0)
     # The bench and its board are solid, as the stall is; the station's volume reaches past their sides.
-    find(raft, "Part2")["children"].append(obj("BenchSolid", [{"type": "BoxCollider", "center": [0, 0.6, 0.03],
-                                                                "size": [1.5, 1.2, 0.86]}],
-                                               position=workshop["position"]))
+    solid("Part2", "BenchSolid", [0, 0.6, 0.03], [1.5, 1.2, 0.86], workshop["position"])
     workshop["components"][0]["size"] = [2.1, 1.2, 1.6]
     # The aquarium: a glass tank of water on a stand, framed, with sand, weed and pebbles; the tank's
     # size is the economy's (the fish swim in it), its lid an open frame so the tank reads from above.
@@ -1242,9 +1245,7 @@ def dress_models():
     # The tank is solid, so the character stops at the glass rather than walk through it; the station's
     # volume reaches out before the glass, where the character then stands.
     tank["components"][0].update({"center": [0, 0.6, -0.2], "size": [w + 0.6, 1.2, 1.6]})
-    find(raft, "Part3")["children"].append(obj("TankSolid", [{"type": "BoxCollider", "center": [0, (h + 0.4) / 2, 0],
-                                                               "size": [w, h + 0.4, d]}],
-                                               position=tank["position"]))
+    solid("Part3", "TankSolid", [0, (h + 0.4) / 2, 0], [w, h + 0.4, d], tank["position"])
     # The coin chest: an open chest heaped with gold.
     chest = find(raft, "Part1/CoinPile")
     coins = [part("Coin%d" % i, "Cylinder", GOLD, (0.16 * (i % 3) - 0.16, 0.5 + 0.05 * (i // 3), 0.08 * (i % 2) - 0.04),
