@@ -1394,7 +1394,7 @@ def dress_underwater():
     cam["components"].append({"type": "SurfacingCamera", "submarine": "@/Submarine", "liftFrom": 1.6, "liftTo": 0.3,
                               "surfaceOffset": [round(enter_eye[i] - SUB_START[i], 3) for i in range(3)],
                               "surfaceAim": [round(enter_aim[i] - SUB_START[i], 3) for i in range(3)],
-                              "surfaceFieldOfView": 50})
+                              "surfaceFieldOfView": 50, "homeView": "@/EnterCamera:Camera"})
     # The world's edges: colliders stay, the slabs go; stacks of rock stand where they were.
     walls = find(sea, "Walls")
     for w in walls["children"]:

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/render/RenderSystem.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/Rotation.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TypeBuilder.h"
@@ -45,6 +47,9 @@ void SurfacingCamera::Update() {
 
 void SurfacingCamera::OnDisable() {
     if (restTaken_ && lift_ != 0) Apply(0);
+    const tide::Camera* home = homeView.get();
+    if (tide::RenderSystem* view = scene().engine().FindSystem<tide::RenderSystem>(); home && view)
+        view->CutFrom(tide::RenderSystem::PoseOf(*home));
 }
 
 TIDE_COMPONENT(SurfacingCamera)

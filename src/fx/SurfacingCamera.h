@@ -6,6 +6,9 @@
 // from a hand's height. The lift is armed only once the submarine has been deeper than `liftFrom`
 // since the camera came on, so the dive that starts at the surface keeps the underwater view.
 // It writes its pose only when the lift changes: a shake of the camera at depth is left alone.
+// Put away (the return), it cuts the view to `homeView`'s pose, from which the view glides on to the
+// raft: the return puts the submarine back at its mooring in the same frame, so a glide from where
+// the view was would cross the waterline and show the submarine jump to the edge of the picture.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -29,6 +32,7 @@ public:
     glm::vec3 surfaceOffset{0, 9, -9};
     glm::vec3 surfaceAim{0, 0, 0};
     float surfaceFieldOfView = 46;
+    tide::Ref<tide::Camera> homeView;  // a camera framing the mooring; it need not be live
 
     template <class B>
     static void Describe(B& b) {
@@ -39,6 +43,7 @@ public:
         b.Field("surfaceOffset", &SurfacingCamera::surfaceOffset);
         b.Field("surfaceAim", &SurfacingCamera::surfaceAim);
         b.Field("surfaceFieldOfView", &SurfacingCamera::surfaceFieldOfView);
+        b.Field("homeView", &SurfacingCamera::homeView);
     }
 
     void OnEnable() override;

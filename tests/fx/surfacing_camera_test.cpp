@@ -2,6 +2,8 @@
 
 #include "fx/SurfacingCamera.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/runtime/Engine.h"
 #include "platform/scene/Rotation.h"
 #include "platform/scene/SceneObject.h"
 #include "support/EngineFixture.h"
@@ -67,6 +69,35 @@ TEST_F(SurfacingCameraTest, RisesOutOfTheWaterWithTheSubmarineOnlyAfterItHasBeen
     view.SetActive(true);
     At(-0.2f);
     EXPECT_EQ(lift->lift(), 0) << "the next dive starts under again";
+}
+
+TEST_F(SurfacingCameraTest, PutAwayItCutsTheViewToTheMooringsFramingAndTheViewGlidesOnFromThere) {
+    tide::SceneObject& home = Make("Home");
+    home.transform.SetPosition({4.1f, 3.2f, -9.7f});
+    home.SetActive(false);
+    tide::Camera& homeLens = home.AddComponent<tide::Camera>();
+    homeLens.fieldOfView = 50;
+    tide::SceneObject& raftView = Make("RaftView");
+    raftView.transform.SetPosition({0, 9, -10});
+    raftView.SetActive(false);
+    raftView.AddComponent<tide::Camera>();
+    lift->homeView = tide::Ref<tide::Camera>(&homeLens);
+    At(-6);
+    At(-2.4f);  // where the return meets the dock, still under water
+    tide::RenderSystem& shown = engine.System<tide::RenderSystem>();
+    ASSERT_LT(shown.viewPose().position.y, 0);
+    // The return: the raft's view comes on, this one goes, the submarine is put back at its mooring.
+    raftView.SetActive(true);
+    view.SetActive(false);
+    sub.transform.SetPosition({0.6f, -0.2f, -3.7f});
+    Frames(1);
+    EXPECT_EQ(shown.viewPose().position, home.transform.position()) << "no glide from under water to the raft";
+    EXPECT_EQ(shown.viewPose().fieldOfView, 50);
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        EXPECT_GT(shown.viewPose().position.y, 3) << "the glide to the raft stays above the water, frame " << i;
+    }
+    EXPECT_EQ(shown.viewPose().position, raftView.transform.position());
 }
 
 }  // namespace

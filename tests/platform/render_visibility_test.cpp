@@ -129,6 +129,33 @@ TEST_F(VisibilityTest, TheViewGlidesToANewCameraAndSeesWhatTheGlideShows) {
     EXPECT_TRUE(ahead.isVisible());
 }
 
+TEST_F(VisibilityTest, ACutShowsItsPoseAtOnceAndGlidesFromThereToTheView) {
+    Camera& raft = AddCamera("Raft");
+    Camera& sea = AddCamera("Sea");
+    sea.transform().SetPosition({40, 0, 0});
+    Frames(1);
+    RenderSystem& view = engine.System<RenderSystem>();
+    ASSERT_EQ(view.viewPose().position, glm::vec3(40, 0, 0));
+    // The view switches back and, in the same frame, cuts to a pose of its own.
+    sea.sceneObject().SetActive(false);
+    view.CutFrom({{0, 10, 0}, glm::quat(1, 0, 0, 0), 30});
+    Frames(1);
+    EXPECT_EQ(view.viewPose().position, glm::vec3(0, 10, 0)) << "the cut's pose, not the last one shown";
+    EXPECT_EQ(view.viewPose().fieldOfView, 30);
+    EXPECT_TRUE(view.gliding());
+    Frames(12);
+    EXPECT_NEAR(view.viewPose().position.y, 5, 0.01) << "half way to the view camera";
+    Frames(12);
+    EXPECT_FALSE(view.gliding());
+    EXPECT_EQ(view.viewPose().position, raft.transform().position());
+    // A cut without a switch glides back to the same camera.
+    view.CutFrom(RenderSystem::PoseOf(sea));
+    Frames(1);
+    EXPECT_EQ(view.viewPose().position, glm::vec3(40, 0, 0));
+    Frames(24);
+    EXPECT_EQ(view.viewPose().position, glm::vec3(0)) << "one cut, then the view is its camera's again";
+}
+
 TEST_F(VisibilityTest, OrthographicCameraAndRotatedCamera) {
     Camera& cam = AddCamera("Cam");
     cam.orthographic = true;

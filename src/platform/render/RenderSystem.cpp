@@ -25,12 +25,15 @@ Camera* RenderSystem::FindView() const {
     return best;
 }
 
-namespace {
-RenderSystem::ViewPose PoseOf(const Camera& camera) {
+RenderSystem::ViewPose RenderSystem::PoseOf(const Camera& camera) {
     const Transform& t = camera.transform();
     return {t.position(), glm::normalize(t.rotation()), camera.shownFieldOfView()};
 }
-}  // namespace
+
+void RenderSystem::CutFrom(const ViewPose& pose) {
+    cut_ = true;
+    cutFrom_ = pose;
+}
 
 RenderSystem::ViewPose RenderSystem::viewPose() const {
     const Camera* camera = viewCamera();
@@ -45,7 +48,10 @@ RenderSystem::ViewPose RenderSystem::viewPose() const {
 RenderSystem::ViewPose RenderSystem::NextPose(const Camera& camera, float& glide, ViewPose& from) const {
     glide = std::min(1.0f, glide_ + engine_.time().unscaledDeltaTime / kGlideSeconds);
     from = from_;
-    if (&camera != shown_.get() && hasPose_) {
+    if (cut_) {
+        from = cutFrom_;
+        glide = 0;
+    } else if (&camera != shown_.get() && hasPose_) {
         // A switch: glide from what was shown, even when that was itself mid-glide.
         from = pose_;
         glide = 0;
@@ -64,6 +70,7 @@ void RenderSystem::EndFrame() {
     Camera* camera = viewCamera();
     shownFrame_ = engine_.time().frameCount;
     if (!camera) {
+        cut_ = false;
         hasPose_ = false;
         shown_ = {};
         if (gliding()) ++glideStep_;
@@ -76,6 +83,7 @@ void RenderSystem::EndFrame() {
     pose_ = NextPose(*camera, glide, from);
     glide_ = glide;
     from_ = from;
+    cut_ = false;
     if (camera != shown_.get()) shown_ = Ref<Camera>(camera);
     if (gliding() || wasGliding) ++glideStep_;
     hasPose_ = true;

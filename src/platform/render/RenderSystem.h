@@ -24,7 +24,10 @@
 // The view camera's own pose; after a switch to another camera, a glide from the pose last shown to
 // the new camera's over kGlideSeconds of real time (smoothstep in position, rotation and field of
 // view). The glide advances at the end of every frame, after animation, whether or not anything is
-// drawn, so a headless run, a screenshot and the window all see the same view.
+// drawn, so a headless run, a screenshot and the window all see the same view. A cut (CutFrom) makes
+// the frame's end show a given pose instead and glide from there: for a switch in the same frame as
+// the world jumps (an object put back where it started), where a glide from the last pose would
+// show the jump.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -59,6 +62,10 @@ public:
     // camera's own. Asked during the frame, it is the pose the frame's end will show.
     ViewPose viewPose() const;
     bool gliding() const { return glide_ < 1; }
+    // This frame's end shows `pose`, and the view glides from it to its camera (switched this frame
+    // or not). The last cut asked for in a frame wins.
+    void CutFrom(const ViewPose& pose);
+    static ViewPose PoseOf(const Camera& camera);
     // Advances the glide (the end-of-frame phase).
     void EndFrame() override;
     // Whether any camera that renders this frame sees the world-space box.
@@ -90,6 +97,8 @@ private:
     bool hasPose_ = false;
     ViewPose pose_, from_;
     float glide_ = 1;  // 0 at a switch, 1 once the view sits on its camera
+    bool cut_ = false;  // cutFrom_ is this frame's start of a glide
+    ViewPose cutFrom_;
     uint64_t shownFrame_ = ~uint64_t{0};  // the frame whose end last ran
     uint64_t glideStep_ = 0;  // counts the glide's poses, for the frustum cache
     CameraRenderer* cameraRenderer_ = nullptr;
