@@ -1268,6 +1268,11 @@ STATION_LABELS = [
     ("Part3/AquariumTrigger", "AQUARIUM", "#1f9fb4", 1.95),
     ("Part1/CoinPile/Heap", "COINS", "#d99a00", 0.6),
 ]
+# The guide's marker of each station is an arrow its name carries, laid out with it: always whole on
+# the screen and clear of the counters, pointing from the edge at a station out of sight.
+STATION_MARKERS = {"Part1/SellTrigger": "PortalShop", "Part2/UpgradeTrigger": "PortalUpgrade",
+                   "Part3/AquariumTrigger": "PortalAquarium"}
+assets["pointer"] = {"type": "Sprite", "file": "../assets/ui/pointer.png"}
 LABEL_HEIGHT = 0.36   # world units a line: about 30 pixels at 540 x 960 from the raft camera
 LABEL_REACH = 20      # the raft camera is 14 away; from under water the labels do not show
 # The back of the raft comes to the top of the view as the character walks to the front: a name there
@@ -1281,9 +1286,13 @@ def dress_labels():
         find(raft, path).setdefault("components", []).append(
             {"type": "WorldLabel", "text": text, "height": LABEL_HEIGHT, "color": "#ffffff", "background": color,
              "offset": [0, y, 0], "maxDistance": LABEL_REACH, "clearOf": LABEL_CLEAR_OF, "apart": True})
-    # The onboarding's arrows ride above the labels.
-    for name in ("PortalShop", "PortalUpgrade", "PortalAquarium"):
-        find(raft, name)["position"][1] += 0.9
+    for path, name in STATION_MARKERS.items():
+        label = components_of(find(raft, path), "WorldLabel")[0]
+        label.update({"pointer": "@/Raft/" + name, "pointerSprite": "pointer"})
+        # Only the popping in is left of the cone: the arrow is drawn with the name.
+        marker = find(raft, name)
+        marker["components"] = [c for c in marker["components"] if c["type"] == "PopIn"]
+        marker.pop("children", None)
 
 
 def dress_raft():

@@ -157,6 +157,15 @@ def play(p, s):
     return [(lambda p: polygon(p, [(0.36 * s, 0.27 * s), (0.36 * s, 0.73 * s), (0.76 * s, 0.5 * s)]) - corner, WHITE, False)]
 
 
+def pointer(p, s):
+    """The guide's arrow over a station: a chunky gold arrow pointing down, a highlight down its shaft."""
+    head = [(0.14 * s, 0.5 * s), (0.86 * s, 0.5 * s), (0.5 * s, 0.9 * s)]
+    return [
+        (lambda p: min(box(p, (0.5 * s, 0.31 * s), (0.17 * s, 0.22 * s), 8), polygon(p, head) - 0.04 * s), GOLD, True),
+        (lambda p: box(p, (0.44 * s, 0.3 * s), (0.045 * s, 0.15 * s), 4), (255, 236, 150), False),
+    ]
+
+
 def wedge(p, c, reach):
     """Inside where p lies to the right of c, within 50 degrees of level: clips the sound's waves."""
     return polygon(p, [c, (c[0] + reach, c[1] - 1.2 * reach), (c[0] + reach, c[1] + 1.2 * reach)])
@@ -225,6 +234,7 @@ PICTURES = {
     "music": (music, 96, 0.0),
     "vibration": (vibration, 96, 0.0),
     "log": (log, 96, 0.0),
+    "pointer": (pointer, 128, 7.0),
 }
 
 

@@ -23,6 +23,11 @@ float WorldLabel::Opacity(float distance) const {
     return std::clamp((maxDistance - distance) / (0.2f * maxDistance), 0.0f, 1.0f);
 }
 
+bool WorldLabel::pointing() const {
+    const SceneObject* p = pointer.get();
+    return p && p->activeInHierarchy();
+}
+
 TIDE_COMPONENT(WorldLabel)
 
 }  // namespace tide

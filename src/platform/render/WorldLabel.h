@@ -6,8 +6,9 @@
 // by a mesh in front of it, and the HUD covers it. A label stands centred `offset` (world units) from
 // its object's position, so it can ride on a part of what it names; labels further off are drawn first.
 // One that would lie under a UI element named in `clearOf` moves down to just below it; one marked
-// `apart` moves off the labels behind it. It is drawn only when its bounds are in the view (a label
-// behind the camera is not), and not into a camera's own target.
+// `apart` moves off the labels behind it, and every label stays whole on the screen (LabelLayout.h).
+// It is drawn only when its bounds are in the view (a label behind the camera is not), and not into a
+// camera's own target; one whose pointer shows is drawn wherever its anchor is in front of the view.
 
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ public:
     // Kept apart from the other labels that are: one that would touch a label further off moves the
     // shorter way out of it, sideways or down (two stations' names side by side at the top of a view).
     bool apart = false;
+    // While this object is active, an arrow beside the label points at the label's object: over the
+    // pill while the object shows, from the screen's edge toward it while it does not (a guide's
+    // marker over a station). It is sized by the object's scale, so the object can pop it in.
+    Ref<SceneObject> pointer;
+    // The arrow's picture (a Sprite asset), drawn pointing down; missing: a box of the pill's colour.
+    std::string pointerSprite;
 
     template <class B>
     static void Describe(B& b) {
@@ -47,6 +54,8 @@ public:
         b.Field("maxDistance", &WorldLabel::maxDistance);
         b.Field("clearOf", &WorldLabel::clearOf);
         b.Field("apart", &WorldLabel::apart);
+        b.Field("pointer", &WorldLabel::pointer);
+        b.Field("pointerSprite", &WorldLabel::pointerSprite);
     }
 
     // A box round the label whichever way it is seen: as wide as a generous guess at the text.
@@ -55,6 +64,8 @@ public:
     glm::vec3 anchor() const;
     // How much of it shows seen from `distance` away: 1 near, 0 past maxDistance.
     float Opacity(float distance) const;
+    // Whether its pointer shows now.
+    bool pointing() const;
 };
 
 }  // namespace tide

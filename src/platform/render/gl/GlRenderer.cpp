@@ -1075,7 +1075,7 @@ unsigned GlRenderer::SpriteTexture(const std::string& name) {
     return t.texture;
 }
 
-void GlRenderer::AddSprite(const UiRect& r, const glm::vec4& c, unsigned texture) {
+void GlRenderer::AddSprite(const UiRect& r, const glm::vec4& c, unsigned texture, int turns) {
     if (r.max.x <= r.min.x || r.max.y <= r.min.y || c.a <= 0) return;
     // A sprite after another picture starts a run of its own: one texture is bound per draw call.
     if (uiRuns_.empty() || uiRuns_.back().texture != texture) {
@@ -1084,13 +1084,15 @@ void GlRenderer::AddSprite(const UiRect& r, const glm::vec4& c, unsigned texture
         else
             uiRuns_.push_back({ui_.size(), texture});
     }
-    // Rows of a picture go from the top, as screen pixels do.
-    const UiVertex v[4] = {
-        {r.min.x, r.min.y, 0, 0, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
-        {r.max.x, r.min.y, 1, 0, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
-        {r.max.x, r.max.y, 1, 1, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
-        {r.min.x, r.max.y, 0, 1, c.r, c.g, c.b, c.a, 0, 0, 0, 3},
+    // Rows of a picture go from the top, as screen pixels do; turned, each corner takes the picture's
+    // corner that many before it.
+    static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+    auto corner = [&](float x, float y, int i) {
+        const int at = ((i - turns) % 4 + 4) % 4;
+        return UiVertex{x, y, kU[at], kV[at], c.r, c.g, c.b, c.a, 0, 0, 0, 3};
     };
+    const UiVertex v[4] = {corner(r.min.x, r.min.y, 0), corner(r.max.x, r.min.y, 1), corner(r.max.x, r.max.y, 2),
+                           corner(r.min.x, r.max.y, 3)};
     ui_.insert(ui_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
 }
 
@@ -1117,9 +1119,10 @@ void GlRenderer::AddWorldLabels() {
         return glm::vec2((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
     };
     placedLabels_.clear();
-    apartBoxes_.clear();
+    labels_.Begin(screen, engine_.time().time);
     for (const WorldLabel* l : worldLabels_) {
-        if (l->text.empty() || !Shown(*l)) continue;
+        // One that points at its station is drawn whether or not the station is in view.
+        if (l->text.empty() || !(Shown(*l) || (l->pointing() && l->isActiveAndEnabled()))) continue;
         const glm::vec3 at = l->anchor();
         const glm::vec4 clip = viewProj_ * glm::vec4(at, 1);
         const float opacity = l->Opacity(glm::distance(viewEye_, at));
@@ -1141,56 +1144,19 @@ void GlRenderer::AddWorldLabels() {
         float width = 0;
         for (const TextLine& line : lines) width = std::max(width, line.width);
         const glm::vec2 half{width * 0.5f + pixels * 0.45f, pixels * (0.5f * static_cast<float>(lines.size()) + 0.12f)};
-        glm::vec4 box{centre - half, centre + half};
-        KeepClear(l, pixels * 0.15f, box);
-        if (l.apart) {
-            // Off the HUD again if moving aside took it under an element.
-            KeepApart(pixels * 0.3f, box);
-            KeepClear(l, pixels * 0.15f, box);
-            apartBoxes_.push_back(box);
-        }
+        // What its pointer points at; behind the view, far above it (the views look down on the raft).
+        const glm::vec4 object = viewProj_ * glm::vec4(l.transform().position(), 1);
+        const glm::vec2 target = object.w > 0.01f ? toScreen(object) : glm::vec2(centre.x, -screen.y);
+        const LabelLayout::Placed& p = labels_.Place(l, {centre - half, centre + half}, pixels, target);
         const glm::vec4 fade{1, 1, 1, placed.opacity};
-        AddRect(box.x, box.y, box.z, box.w, l.background.ToVec4() * fade, half.y);
-        AddText(l.text, l.bold, pixels, false, box, {0.5f, 0.5f}, l.color.ToVec4() * fade);
-    }
-}
-
-// Down past every element of `clearOf` the box lies under, `gap` pixels below it; a few rounds, as
-// moving past one can land it under another.
-void GlRenderer::KeepClear(const WorldLabel& l, float gap, glm::vec4& box) {
-    for (std::size_t round = 0; round <= l.clearOf.size(); ++round) {
-        bool moved = false;
-        for (const Ref<SceneObject>& element : l.clearOf) {
-            const SceneObject* o = element.get();
-            const RectTransform* rt = o && o->activeInHierarchy() ? o->GetComponent<RectTransform>() : nullptr;
-            if (!rt) continue;
-            const UiRect r = rt->ScreenRect();
-            if (r.min.x >= box.z || box.x >= r.max.x || r.min.y >= box.w || box.y >= r.max.y) continue;
-            const float down = r.max.y + gap - box.y;
-            box.y += down;
-            box.w += down;
-            moved = true;
-        }
-        if (!moved) return;
-    }
-}
-
-// Each box it comes within `gap` of pushes it the shorter way out: left or right, or down. One pass:
-// moving off one can touch another, and there are few labels.
-void GlRenderer::KeepApart(float gap, glm::vec4& box) const {
-    for (const glm::vec4& o : apartBoxes_) {
-        const float right = o.z + gap - box.x, left = box.z + gap - o.x;
-        const float down = o.w + gap - box.y, up = box.w + gap - o.y;
-        if (right <= 0 || left <= 0 || down <= 0 || up <= 0) continue;
-        const bool rightwards = box.x + box.z > o.x + o.z;
-        const float side = rightwards ? right : -left;
-        if (std::abs(side) <= down) {
-            box.x += side;
-            box.z += side;
-        } else {
-            box.y += down;
-            box.w += down;
-        }
+        AddRect(p.box.x, p.box.y, p.box.z, p.box.w, l.background.ToVec4() * fade, half.y);
+        AddText(l.text, l.bold, pixels, false, p.box, {0.5f, 0.5f}, l.color.ToVec4() * fade);
+        if (p.pointer.z <= p.pointer.x) continue;
+        const unsigned picture = l.pointerSprite.empty() ? 0 : SpriteTexture(l.pointerSprite);
+        if (picture)
+            AddSprite({{p.pointer.x, p.pointer.y}, {p.pointer.z, p.pointer.w}}, fade, picture, p.turns);
+        else
+            AddRect(p.pointer.x, p.pointer.y, p.pointer.z, p.pointer.w, l.background.ToVec4() * fade, 0);
     }
 }
 

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/LabelLayout.h"
 #include "platform/render/gl/Font.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/RgbaImage.h"
@@ -89,6 +90,9 @@ public:
         int shadows = 0;
     };
     const Stats& stats() const { return stats_; }
+
+    // Where the world labels went in the last frame drawn.
+    const std::vector<LabelLayout::Placed>& placedLabels() const { return labels_.placed(); }
 
     // The frame-time, draw-call and object counts in the top-left corner (F3 in the player).
     bool showStats = false;
@@ -153,9 +157,6 @@ private:
     void CollectUi();
     // The world labels seen this frame, as text on pills in screen space, before the canvases.
     void AddWorldLabels();
-    static void KeepClear(const WorldLabel& label, float gap, glm::vec4& box);
-    // Moves `box` off the boxes of the labels kept apart so far this frame.
-    void KeepApart(float gap, glm::vec4& box) const;
     void DrawUiTree(const SceneObject& root, float scale);
     enum class Shape { Rect = 0, Ring = 2, Coin = 4, Fish = 5 };  // the UI shader's modes
     void AddRect(float x0, float y0, float x1, float y1, const glm::vec4& color, float radius,
@@ -168,7 +169,8 @@ private:
     void DrawUi(int width, int height);
     // The texture of the scene's sprite of that name, uploaded on first use; 0 when there is none.
     unsigned SpriteTexture(const std::string& name);
-    void AddSprite(const UiRect& r, const glm::vec4& color, unsigned texture);
+    // `turns`: quarter turns of the picture, clockwise as seen.
+    void AddSprite(const UiRect& r, const glm::vec4& color, unsigned texture, int turns = 0);
 
     Engine& engine_;
     bool ok_ = false;
@@ -222,7 +224,7 @@ private:
         const class WorldLabel* label;
     };
     std::vector<PlacedLabel> placedLabels_;
-    std::vector<glm::vec4> apartBoxes_;  // this frame's, of the labels kept apart
+    LabelLayout labels_;
     // The frame's view, kept for the world labels; `viewShown_` false when no camera drew.
     glm::mat4 viewProj_{1};
     glm::vec3 viewUp_{0, 1, 0}, viewEye_{0};
