@@ -594,7 +594,9 @@ submarine = obj("Submarine", [
      "turboEffect": "@/Submarine/Body/TurboLeft", "turboEffect2": "@/Submarine/Body/TurboRight",
      "gameStateCollider": "@/Submarine/ReturnDetector", "subMeshesEuler": [0, 90, 0]},
     {"type": "SubmarineChildRotation", "childObject": "@/Submarine/Body", "defaultRotation": [0, 90, 0],
-     "defaultUnderWaterRotation": [0, 90, 0], "target": [0, 0, 0], "maxDeltaToDefaultRotation": 12},
+     "defaultUnderWaterRotation": [0, 90, 0], "target": [0, 0, 0], "maxDeltaToDefaultRotation": 12,
+     # Near the surface it levels out rather than stand on its tail (above the return's depth, 2.4).
+     "levelFrom": 2.2, "levelTo": 0.6, "surfacePitch": 15},
     {"type": "Animator", "controller": "@asset:Submarine"},
 ], [
     sub_body,

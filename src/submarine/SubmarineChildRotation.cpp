@@ -1,5 +1,7 @@
 #include "submarine/SubmarineChildRotation.h"
 
+#include <glm/trigonometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -30,6 +32,22 @@ void SubmarineChildRotation::OnInput(glm::vec2 input, bool /*firstTouch*/) {
     rotation = tide::LookRotation(target - childObject->transform.position(), {0, 1, 0});
 }
 
+glm::quat SubmarineChildRotation::Leveled(const glm::quat& look) const {
+    if (!(levelFrom > levelTo)) return look;
+    const float depth = surfaceHeight - childObject->transform.position().y;
+    const float t = std::clamp((levelFrom - depth) / (levelFrom - levelTo), 0.0f, 1.0f);
+    const float steepest = glm::radians(90 + (surfacePitch - 90) * t * t * (3 - 2 * t));
+    const glm::vec3 f = look * glm::vec3(0, 0, 1);
+    if (std::asin(std::clamp(f.y, -1.0f, 1.0f)) <= steepest) return look;
+    // Near straight up the stick gives no heading: keep the one the body shows, else the resting one.
+    constexpr float kNoHeading = 0.17f;  // within 10 degrees of vertical
+    float side = f.x;
+    if (std::abs(side) < kNoHeading) side = childObject->transform.forward().x;
+    if (std::abs(side) < kNoHeading) side = (tide::QuatFromEuler(defaultUnderWaterRotation) * glm::vec3(0, 0, 1)).x;
+    const float heading = side < 0 ? -1.0f : 1.0f;
+    return tide::LookRotation({heading * std::cos(steepest), std::sin(steepest), 0}, {0, 1, 0});
+}
+
 void SubmarineChildRotation::FixedUpdate() {
     tide::Transform& body = childObject->transform;
     if (!isActive) {
@@ -38,7 +56,7 @@ void SubmarineChildRotation::FixedUpdate() {
         body.SetRotation(
             tide::RotateTowards(body.rotation(), tide::QuatFromEuler(defaultUnderWaterRotation), maxDeltaToDefaultRotation));
     } else {
-        body.SetRotation(rotation);
+        body.SetRotation(Leveled(rotation));
     }
 }
 

@@ -2,7 +2,9 @@
 // Turns the submarine's visible body to look where the joystick points. Underwater without input it
 // settles to a resting attitude; on the raft it is held in its raft attitude. The game state flips
 // `isActive` between the two. The look rotation is worked out when an announcement arrives and applied
-// at every physics step.
+// at every physics step. Near the surface the nose may point no higher than `surfacePitch`: pressed
+// against it with the stick held up, the body lies level along its heading rather than standing on
+// its tail. The limit eases in from `levelFrom` to `levelTo` below `surfaceHeight`.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -23,6 +25,10 @@ public:
     glm::vec3 target{0};                     // z comes from the scene
     glm::quat rotation{1, 0, 0, 0};
     glm::vec2 currentInput{0};
+    float surfaceHeight = 0;
+    float levelFrom = 0;  // depths; the limit is off while levelFrom is not above levelTo
+    float levelTo = 0;
+    float surfacePitch = 15;  // degrees above level
 
     void OnEnable() override;
     void OnDisable() override;
@@ -41,7 +47,15 @@ public:
         b.Field("target", &SubmarineChildRotation::target);
         b.Field("rotation", &SubmarineChildRotation::rotation);
         b.Field("currentInput", &SubmarineChildRotation::currentInput);
+        b.Field("surfaceHeight", &SubmarineChildRotation::surfaceHeight);
+        b.Field("levelFrom", &SubmarineChildRotation::levelFrom);
+        b.Field("levelTo", &SubmarineChildRotation::levelTo);
+        b.Field("surfacePitch", &SubmarineChildRotation::surfacePitch);
     }
+
+private:
+    // `look` with its nose lowered to the steepest pitch allowed at the body's depth.
+    glm::quat Leveled(const glm::quat& look) const;
 };
 
 }  // namespace raft

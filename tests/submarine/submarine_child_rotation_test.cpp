@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 #include "control/JoystickControler.h"
 #include "platform/scene/Rotation.h"
@@ -85,6 +89,47 @@ TEST_F(SubmarineChildRotationTest, HearsTheJoystickOnlyWhileEnabled) {
     tilt->SetEnabled(false);
     JoystickControler::GetJoystick({1, 0}, false);
     EXPECT_EQ(tilt->currentInput, glm::vec2(-1, 0));
+}
+
+TEST_F(SubmarineChildRotationTest, NearTheSurfaceTheNoseComesDownToAGentleAngleAlongItsHeading) {
+    tilt->surfaceHeight = 0;
+    tilt->levelFrom = 2.2f;
+    tilt->levelTo = 0.6f;
+    tilt->surfacePitch = 15;
+    auto pitch = [&] { return glm::degrees(std::asin(std::min(body->transform.forward().y, 1.0f))); };
+    struct Case {
+        glm::vec2 input;
+        float y;
+        float pitch;    // degrees above level
+        float heading;  // sign of the nose's x
+    } cases[] = {
+        {{0, 1}, -6, 90, 0},           // deep down it points where the stick does
+        {{0.6f, 0.8f}, -6, 53.13f, 1},
+        {{0, 1}, -0.1f, 15, 1},        // pressed against the surface: level, on the resting heading
+        {{-0.6f, 0.8f}, -0.1f, 15, -1},
+        {{0, 1}, -0.1f, 15, -1},       // straight up keeps the heading it had
+        {{-1, 0}, -0.1f, 0, -1},       // level already: untouched
+        {{1, -1}, -0.1f, -45, 1},      // diving away from the surface: untouched
+        {{0, 1}, -0.6f, 15, 1},        // where the limit is full
+    };
+    for (const Case& c : cases) {
+        body->transform.SetPosition({0, c.y, -3.7f});  // the aim lies in z = 0, as in the game
+        tilt->OnInput(c.input, false);
+        Steps(1);
+        EXPECT_NEAR(pitch(), c.pitch, 0.5f) << c.input.x << "," << c.input.y << " at " << c.y;
+        if (c.heading != 0) EXPECT_GT(body->transform.forward().x * c.heading, 0) << c.input.x << "," << c.input.y << " at " << c.y;
+    }
+    // Between, the limit eases in: rising with the stick up, the nose comes down steadily.
+    float last = 90;
+    for (int i = 0; i <= 8; ++i) {
+        const float y = -2.2f + 0.2f * i;
+        body->transform.SetPosition({0, y, -3.7f});
+        tilt->OnInput({0, 1}, false);
+        Steps(1);
+        EXPECT_LE(pitch(), last + 1e-3f) << "at " << y;
+        last = pitch();
+    }
+    EXPECT_NEAR(last, 15, 0.5f);
 }
 
 }  // namespace
