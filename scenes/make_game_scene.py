@@ -1951,7 +1951,7 @@ def first_time_guide():
     scene_object("/Managers")["children"].append(obj("Guide", [
         {"type": "FirstTimeGuide", "hand": "@/Hud/Guide/Hand", "hintBox": "@/Hud/Guide/Hint",
          "hint": "@/Hud/Guide/Hint/Text:Label", "onboarding": "@/Managers/Onboarding:OnboardingManager",
-         "walker": "@/Player", "stationMarkers": ["@/Raft/PortalShop", "@/Raft/PortalUpgrade", "@/Raft/PortalAquarium"]},
+         "walker": "@/Player", "steering": "@/Submarine:SubmarineController", "stationMarkers": ["@/Raft/PortalShop", "@/Raft/PortalUpgrade", "@/Raft/PortalAquarium"]},
     ]))
 
 

@@ -44,6 +44,7 @@ void FirstTimeGuide::Start() {
 
 void FirstTimeGuide::Update() {
     FollowWalk();
+    if (Steering() != steering_) Show();
     // Each station's marker as its stage comes due, once the part it stands on shows (not over the
     // empty sea while the camera waits for it); the unlock that completes the stage hides it.
     const int stage = onboarding ? onboarding->lvlOfUnlock : 0;
@@ -64,7 +65,7 @@ void FirstTimeGuide::Joystick(glm::vec2 direction, bool firstTouch) {
         ShowHand();
     }
     if (glm::length(direction) <= 0.3f) return;
-    if (step == Fish && underwater_ && !firstTouch) {
+    if (step == Fish && Steering() && !firstTouch) {
         steered_ += tide::Time::deltaTime();
         if (steered_ >= kSteerSeconds) Reach(Done);
     }
@@ -91,6 +92,10 @@ void FirstTimeGuide::OnRaft() {
     Show();
 }
 
+bool FirstTimeGuide::Steering() const {
+    return underwater_ && (!steering || steering->isActiveAndEnabled());
+}
+
 void FirstTimeGuide::Caught() {
     if (step == Fish) Reach(Done);
 }
@@ -103,7 +108,8 @@ void FirstTimeGuide::Reach(int next) {
 
 void FirstTimeGuide::Show() {
     const bool onRaftStep = !underwater_ && (step == Walk || step == Sea);
-    const bool fishStep = underwater_ && step == Fish;
+    steering_ = Steering();
+    const bool fishStep = steering_ && step == Fish;
     ShowHand();
     hintBox->SetActive(onRaftStep || fishStep);
     slide_.Kill();

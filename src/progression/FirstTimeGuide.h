@@ -2,7 +2,8 @@
 // The first-time guide. On a new game a hand shows the drag (press and slide) over the raft until the
 // character has walked a few steps (a press alone nudges it by a hair: that is no walk), then slides
 // toward the sea until the dive; the hand is put away while a finger is down. Underwater a hint says
-// how to catch fish until the player first steers or catches one. Back on the raft each station's
+// how to catch fish until the player first steers or catches one; it waits for the submarine to take
+// the steering (the character is still jumping into the sea before that). Back on the raft each station's
 // marker shows as its stage of the raft's growth comes due (stationMarkers[i] at stage i + 1: the sale
 // first). A step once done never shows again: the step reached is kept in the stored settings
 // ("guide.step": 0 walk, 1 sea, 2 fish, 3 done). A game already past its first stage starts done.
@@ -31,6 +32,7 @@ public:
     tide::Ref<tide::Label> hint;
     tide::Ref<OnboardingManager> onboarding;
     tide::Ref<tide::SceneObject> walker;  // the character whose first walk ends the walk step
+    tide::Ref<tide::Behaviour> steering;  // the submarine's steering: under water the fish step waits for it
     std::vector<tide::Ref<tide::SceneObject>> stationMarkers;
     int step = Walk;
 
@@ -41,6 +43,7 @@ public:
         b.Field("hint", &FirstTimeGuide::hint).Required();
         b.Field("onboarding", &FirstTimeGuide::onboarding).Required();
         b.Field("walker", &FirstTimeGuide::walker).Required();
+        b.Field("steering", &FirstTimeGuide::steering);
         b.Field("stationMarkers", &FirstTimeGuide::stationMarkers);
         b.Field("step", &FirstTimeGuide::step);
     }
@@ -59,6 +62,8 @@ private:
     void Underwater();
     void OnRaft();
     void Caught();
+    // Under water with the submarine steering (not yet while the character jumps in).
+    bool Steering() const;
     void Reach(int next);
     void Show();
     void ShowHand();
@@ -67,6 +72,7 @@ private:
     static constexpr float kSteerSeconds = 0.5f;  // of steering under water that ends the fish step
     static constexpr float kWalkMetres = 0.3f;    // walked on the raft with a finger down: the walk step
     bool underwater_ = false;
+    bool steering_ = false;  // Steering() as last shown
     bool touching_ = false;
     float steered_ = 0;
     float walked_ = 0;

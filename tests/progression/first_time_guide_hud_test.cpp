@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "control/JoystickControler.h"
 #include "core/TriggerUnderwater.h"
+#include "progression/FirstTimeGuide.h"
+#include "submarine/SubmarineController.h"
 #include "platform/reflect/SceneFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -95,6 +98,23 @@ TEST_F(FirstTimeGuideHudTest, TheHintNeverCoversTheCharacterTheSubmarineOrTheCou
     driver.RunSeconds(4);
     ASSERT_TRUE(engine.scene().Find("/Hud/Guide/Hint")->activeSelf()) << "under water the fish step shows";
     ExpectClear("the submarine", "/Submarine/Body");
+}
+
+// The fish hint waits for the submarine to take the steering: while the character is still jumping
+// into the sea there is nothing to steer, and a drag held from the walk is no steer.
+TEST_F(FirstTimeGuideHudTest, TheFishHintShowsOnceTheSubmarineSteers) {
+    tide::SceneObject& hint = *engine.scene().Find("/Hud/Guide/Hint");
+    const tide::Behaviour& sub = *engine.scene().Find("/Submarine")->GetComponent<SubmarineController>();
+    TriggerUnderwater::Underwater();
+    for (int frame = 0; frame < 240 && !sub.isActiveAndEnabled(); ++frame) {
+        EXPECT_FALSE(hint.activeSelf()) << "frame " << frame << ": the character is still jumping in";
+        JoystickControler::GetJoystick({0, -1}, false);
+        driver.RunFrames(1);
+    }
+    ASSERT_TRUE(sub.isActiveAndEnabled());
+    driver.RunFrames(1);
+    EXPECT_TRUE(hint.activeSelf()) << "steering the submarine";
+    EXPECT_EQ(engine.scene().Find("/Managers/Guide")->GetComponent<FirstTimeGuide>()->step, FirstTimeGuide::Fish);
 }
 
 }  // namespace
