@@ -422,6 +422,27 @@ TEST_F(PhysicsTriggerTest, APooledCopysKeptColliderJoinsTheWorldAsANewOne) {
     EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 1u);
 }
 
+// A copy whose collider was switched off before its handlers never joined the world: reused, it joins
+// as a new one.
+TEST_F(PhysicsTriggerTest, APooledCopysColliderThatNeverJoinedJoinsWhenReused) {
+    auto tmpl = Template::Create(scene(), "Fish");
+    tmpl->root().AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    tmpl->root().AddComponent<TriggerLog>();
+    Zone();
+    SceneObject& off =
+        InstantiatePooled(*tmpl, nullptr, [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); });
+    auto* box = off.GetComponent<BoxCollider>();
+    Steps(1);
+    EXPECT_TRUE(Take().empty());
+    Destroy(off);
+    Steps(1);
+    SceneObject& again = InstantiatePooled(*tmpl);
+    ASSERT_EQ(again.GetComponent<BoxCollider>(), box) << "remade rather than kept";
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Zone enter Fish", "Fish enter Zone"}));
+    EXPECT_EQ(engine.System<PhysicsWorld3D>().contactCount(), 1u);
+}
+
 // Each shape field of a collider that does not move reaches its contacts at the next step: a probe
 // 1.5 from the zone's face (x = 1) first misses it, then reaches in through the field alone.
 struct FieldChange {

@@ -39,6 +39,9 @@ void Collider::OnDisable() {
 }
 
 void Collider::ResetForReuse() {
+    // Never handed to a world since it was made or last reset (a display copy switched off before its
+    // handlers): its state is still a new one's.
+    if (!world_ && id_ == 0) return;
     PhysicsWorld3D* world = world_;
     if (world) world->Forget(*this);
     static_cast<detail::ColliderState&>(*this) = detail::ColliderState{};

@@ -80,36 +80,11 @@ void Scene::GiveBack(std::vector<Ref<Component>>& list) {
 
 void Scene::ComponentAdded(Component& c) {
     if (prototypeStore_) return;
-    if (batchDepth_ > 0) {
-        // Mostly made in order already (one execution order, one after another): noted as they come,
-        // so that the batch's end need not check.
-        const int order = c.type_->executionOrder;
-        if (!batchPending_.empty() &&
-            (order < lastPendingOrder_ || (order == lastPendingOrder_ && c.sequence_ < lastPendingSequence_)))
-            pendingInOrder_ = false;
-        lastPendingOrder_ = order;
-        lastPendingSequence_ = c.sequence_;
-        if (batchPending_.size() == batchPending_.capacity()) [[unlikely]]
-            return AddPendingGrowing(c);
-        batchPending_.emplace_back(&c);
-        return;
-    }
+    if (batchDepth_ > 0) return AddPending(c);
     SyncActivity(c);
 }
 
 void Scene::AddPendingGrowing(Component& c) { batchPending_.emplace_back(&c); }
-
-// Brings a component in line with its object's activity and its enabled flag: creation handler on
-// first activation, enable handler when it becomes live.
-void Scene::SyncActivity(Component& c) {
-    if (prototypeStore_) return;
-    if (!c.IsAlive() || !c.sceneObject().activeInHierarchy()) return;
-    if (!c.awake_) {
-        Awaken(c);
-        return;
-    }
-    if (c.ownEnabled_ && !c.live_) Enable(c);
-}
 
 void Scene::ComponentDeactivated(Component& c) {
     if (c.sceneObject().activeInHierarchy()) return;  // re-activated by an earlier handler
@@ -369,10 +344,14 @@ void Scene::Unlink(std::vector<SceneObject*>& tree) {
 
 // ---- pooled copies ----
 
-uint32_t Scene::PoolFor(const Template& tmpl) {
+inline uint32_t Scene::PoolFor(const Template& tmpl) {
     // A live template found its pool here before: the pool is still its own.
     if (tmpl.poolScene_ == this && tmpl.poolIndex_ < pools_.size() && pools_[tmpl.poolIndex_].tmpl == &tmpl)
-        return tmpl.poolIndex_;
+        [[likely]] return tmpl.poolIndex_;
+    return FindPool(tmpl);
+}
+
+uint32_t Scene::FindPool(const Template& tmpl) {
     tmpl.poolScene_ = this;
     for (uint32_t i = 0; i < pools_.size(); ++i) {
         CopyPool& p = pools_[i];
@@ -469,9 +448,8 @@ void Scene::Keep(const SceneObject& proto, SceneObject& o) {
     kids.resize(placed);
 }
 
-SceneObject& Scene::MakePooled(const Template& tmpl, Transform* parent, TreeCopy& copy) {
+SceneObject& Scene::MakePooled(const Template& tmpl, const SceneObject& proto, Transform* parent, TreeCopy& copy) {
     const uint32_t pool = PoolFor(tmpl);
-    const SceneObject& proto = tmpl.root();
     const uint64_t version = tmpl.store_->structureVersion();
     std::vector<SceneObject*>& spare = pools_[pool].spare;
     while (!spare.empty()) {
@@ -537,7 +515,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         c.type_ = &type;
         c.sequence_ = SceneObject::NextSequence();
         if (type.triggerHandlers != 0 && o.triggerListeners_++ == 0) o.firstListener_ = static_cast<uint32_t>(j - 1);
-        ComponentAdded(c);
+        if (!prototypeStore_) AddPending(c);  // inside the caller's batch
         c.ownEnabled_ = pc->ownEnabled_;  // nothing is awake yet, as for a copy's SetEnabled
         copy.Adopt(*pc, c);
     }

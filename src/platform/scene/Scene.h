@@ -77,9 +77,10 @@ public:
     // disable and destroy handlers.
     void Clear(bool keepKeptAcrossLoads);
 
-    // A pooled copy of `tmpl` (Template.h, InstantiatePooled): one from the pool reset to the template, or
-    // a new one, under `parent` or as a root, its fields left for `copy` to copy. Called inside a batch.
-    SceneObject& MakePooled(const Template& tmpl, Transform* parent, TreeCopy& copy);
+    // A pooled copy of `tmpl` (Template.h, InstantiatePooled), whose root is `proto`: one from the pool
+    // reset to the template, or a new one, under `parent` or as a root, its fields left for `copy` to
+    // copy. Called inside a batch.
+    SceneObject& MakePooled(const Template& tmpl, const SceneObject& proto, Transform* parent, TreeCopy& copy);
     // Objects waiting in pools (objectCount leaves them out).
     std::size_t pooledCount() const { return pooledObjects_; }
     // Changes with every object or component made or destroyed and every change of a parent or of
@@ -127,6 +128,20 @@ private:
         changed_.push_back({Ref<SceneObject>(&o), &o, nullptr});
     }
     [[gnu::noinline]] void QueueChangedGrowing(SceneObject& o);
+    // A component made inside a batch: its handlers wait for the batch's end. The list mostly comes in
+    // handler order (one execution order, made one after another), noted as it comes so that the end
+    // need not check; kept inline, as every component of every copy comes here.
+    void AddPending(Component& c) {
+        const int order = c.type_->executionOrder;
+        if (!batchPending_.empty() &&
+            (order < lastPendingOrder_ || (order == lastPendingOrder_ && c.sequence_ < lastPendingSequence_)))
+            pendingInOrder_ = false;
+        lastPendingOrder_ = order;
+        lastPendingSequence_ = c.sequence_;
+        if (batchPending_.size() == batchPending_.capacity()) [[unlikely]]
+            return AddPendingGrowing(c);
+        batchPending_.push_back(Ref<Component>(&c));
+    }
     [[gnu::noinline]] void AddPendingGrowing(Component& c);
     void RemoveRoot(Transform& t);
     std::vector<Transform*>& rootsMutable() { return roots_; }
@@ -183,6 +198,7 @@ private:
     std::size_t pooledObjects_ = 0;
     uint64_t structureVersion_ = 0;
     uint32_t PoolFor(const Template& tmpl);
+    uint32_t FindPool(const Template& tmpl);
     const Template* LiveTemplate(uint32_t pool) const;
     bool Fits(const SceneObject& proto, const SceneObject& copy) const;
     void KeepForReuse(SceneObject& root);
@@ -197,6 +213,15 @@ private:
     std::vector<SceneObject*> spareTree_;
     std::vector<Changed> changed_;
 };
+
+// Brings a component in line with its object's activity and its enabled flag: creation handler on
+// first activation, enable handler when it becomes live. Inline: every component of a batch comes here.
+inline void Scene::SyncActivity(Component& c) {
+    if (prototypeStore_) return;
+    if (!c.IsAlive() || !c.sceneObject().activeInHierarchy()) return;
+    if (!c.awake_) return Awaken(c);
+    if (c.ownEnabled_ && !c.live_) Enable(c);
+}
 
 inline void Scene::LeaveLists(Component& c) {
     // Asked of every component that goes; most were never listed.

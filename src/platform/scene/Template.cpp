@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/reflect/SceneLibrary.h"
 #include "platform/reflect/TreeCopy.h"
@@ -60,7 +61,7 @@ SceneObject& Copy(const SceneObject& source, Transform* parent, const glm::vec3*
     Scene::Batch batch(scene);
     BorrowedCopy borrowed;
     TreeCopy& copy = *borrowed;
-    SceneObject& root = pooled && !scene.isPrototypeStore() ? scene.MakePooled(*pooled, parent, copy)
+    SceneObject& root = pooled && !scene.isPrototypeStore() ? scene.MakePooled(*pooled, source, parent, copy)
                                                              : copy.Objects(source, scene, parent);
     if (position)
         root.transform.SetPositionAndRotation(*position, *rotation);
@@ -92,13 +93,13 @@ void Template::Release() {
     store.reset();
 }
 
-const SceneObject& Template::root() const { return const_cast<Template*>(this)->root(); }
-
-SceneObject& Template::root() {
+const SceneObject& Template::root() const {
     if (!store_ || store_->roots().empty())
         throw NullRefError(fmt::format("template '{}' has no objects any more: its scene is gone", name_));
     return store_->roots().front()->sceneObject();
 }
+
+SceneObject& Template::root() { return const_cast<SceneObject&>(std::as_const(*this).root()); }
 
 const Template* Template::OfStore(const Scene& store) {
     auto it = Stores().find(&store);
