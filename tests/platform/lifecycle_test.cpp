@@ -11,6 +11,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
 #include "support/EngineFixture.h"
 
 namespace tide {
@@ -122,6 +123,80 @@ TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndReactivationDoesNotRest
     EXPECT_EQ(Take(), (std::vector<std::string>{"C:OnDisable"}));
     probe.SetEnabled(true);
     EXPECT_EQ(Take(), (std::vector<std::string>{"C:OnEnable"}));
+}
+
+// Notes, in its enable and disable handlers, whether a sibling deeper in the tree reads as active yet.
+class ActivityProbe : public Behaviour {
+public:
+    Behaviour* watched = nullptr;
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+
+private:
+    void Note(const char* handler) {
+        if (watched)
+            g_calls.push_back(sceneObject().name + ":" + handler + ":" +
+                              (watched->isActiveAndEnabled() ? "watched on" : "watched off"));
+    }
+};
+
+// isActiveAndEnabled is answered from the component alone: after each way an object's activity can
+// change, it must still agree with the object.
+TEST_F(LifecycleTest, ActiveAndEnabledFollowsEveryChangeOfActivity) {
+    auto agrees = [&](const char* step) {
+        scene().VisitAll([&](SceneObject& o) {
+            for (const auto& c : o.components())
+                if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+                    EXPECT_EQ(b->isActiveAndEnabled(), b->enabled() && o.activeInHierarchy())
+                        << step << ": " << b->DebugName();
+        });
+    };
+    SceneObject& root = Make("Root");
+    SceneObject& child = Make("Child", &root);
+    SceneObject& leaf = Make("Leaf", &child);
+    auto& outer = child.AddComponent<ActivityProbe>();
+    auto& inner = leaf.AddComponent<ActivityProbe>();
+    outer.watched = &inner;
+    Frames(1);
+    agrees("made");
+    Take();
+
+    // The whole subtree reads as inactive before the first disable handler runs, and as active again
+    // before the first enable handler.
+    root.SetActive(false);
+    agrees("root off");
+    root.SetActive(true);
+    agrees("root on");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Child:OnDisable:watched off", "Child:OnEnable:watched on"}));
+
+    root.SetActive(false);
+    SceneObject& late = Make("Late", &root);
+    auto& lateProbe = late.AddComponent<ActivityProbe>();
+    EXPECT_FALSE(lateProbe.isActiveAndEnabled());
+    agrees("made under an inactive parent");
+    child.transform.SetParent(nullptr);
+    agrees("moved out of an inactive parent");
+    leaf.transform.SetParent(&late.transform);
+    agrees("moved under an inactive parent");
+    inner.SetEnabled(false);
+    root.SetActive(true);
+    agrees("disabled, then its parent on");
+    EXPECT_FALSE(inner.isActiveAndEnabled());
+
+    // A pooled copy taken again under an inactive parent, then under an active one.
+    auto tmpl = Template::Create(scene(), "Copied");
+    tmpl->root().AddComponent<ActivityProbe>();
+    root.SetActive(false);
+    Destroy(InstantiatePooled(*tmpl, &root.transform));
+    Frames(1);
+    SceneObject& again = InstantiatePooled(*tmpl, &root.transform);
+    agrees("reused under an inactive parent");
+    EXPECT_FALSE(again.GetComponent<ActivityProbe>()->isActiveAndEnabled());
+    Destroy(again);
+    Frames(1);
+    SceneObject& active = InstantiatePooled(*tmpl, &child.transform);
+    agrees("reused under an active parent");
+    EXPECT_TRUE(active.GetComponent<ActivityProbe>()->isActiveAndEnabled());
 }
 
 // A component that, in its first Update, destroys a later sibling and creates a new probe.

@@ -11,6 +11,9 @@
 
 namespace tide {
 
+// A pass over many components reads each one's bookkeeping in a single line.
+static_assert(sizeof(Component) <= 64);
+
 Transform& Component::transform() const { return object_->transform; }
 Scene& Component::scene() const { return object_->scene(); }
 const std::string& Component::tag() const { return object_->tag; }
@@ -31,7 +34,6 @@ void Component::SetEnabledInternal(bool enabled) {
     if (object_) scene().EnabledChanged(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return ownEnabled_ && sceneObject().activeInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine&& routine) {
     if (!routine.valid()) return {};

@@ -94,14 +94,22 @@ private:
     friend class Scheduler;
     friend class HandlerList;
 
-    SceneObject* object_ = nullptr;
-    const TypeInfo* type_ = nullptr;
-    uint64_t sequence_ = 0;  // creation order; breaks ties within an execution order
+    friend class Behaviour;
+
+    // The flags first: they fill the room the object header leaves, and a component's bookkeeping
+    // then fits one cache line.
     bool awake_ = false;
     bool live_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyQueued_ = false;
+    bool ownEnabled_ = true;
+    // Its object's activeInHierarchy, kept here by the object so that isActiveAndEnabled reads only
+    // the component.
+    bool objectActive_ = true;
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    uint64_t sequence_ = 0;  // creation order; breaks ties within an execution order
     // Positions in the per-frame and per-step lists, or -1.
     int32_t updateSlot_ = -1;
     int32_t fixedSlot_ = -1;
@@ -110,7 +118,6 @@ private:
     uint32_t firstCall_ = 0xffffffffu;
 
 protected:
-    bool ownEnabled_ = true;
     // Behaviour's enabled flag changes go through here.
     void SetEnabledInternal(bool enabled);
 };
@@ -120,7 +127,7 @@ public:
     bool enabled() const { return ownEnabled_; }
     void SetEnabled(bool enabled) { SetEnabledInternal(enabled); }
     // Enabled and on an active object.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return ownEnabled_ && objectActive_; }
 };
 
 }  // namespace tide

@@ -1,5 +1,6 @@
 #include "platform/scene/Object.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tide {
@@ -95,18 +96,27 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-// Blocks in steps of 32 bytes up to 4 KiB; larger objects go to the heap.
+// Blocks of 32 bytes, or of whole cache lines from 64 bytes up to 4 KiB; larger objects go to the heap.
+// A class's new blocks are cut one after another from slabs aligned to a cache line, so that an object
+// of one line or more starts on a line and the objects a pass walks in creation order (a school of
+// fish) lie one after another, in as few lines as they can.
 constexpr std::size_t kStep = 32;
+constexpr std::size_t kLine = 64;
 constexpr std::size_t kClasses = 128;
+constexpr std::size_t kSlabBytes = 16 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
 // Trivially destructible on purpose: objects freed while statics are torn down still find it. What
-// is in the lists when a thread ends stays with the process (only the main thread makes objects).
+// is in the lists and slabs when a thread ends stays with the process (only the main thread makes
+// objects).
 struct BlockPool {
     FreeBlock* lists[kClasses];
+    // The rest of each class's current slab.
+    char* next[kClasses];
+    char* end[kClasses];
 };
 
 BlockPool& Pool() {
@@ -114,7 +124,20 @@ BlockPool& Pool() {
     return pool;
 }
 
-std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+std::size_t BlockBytes(std::size_t size) { return size <= kStep ? kStep : (size + kLine - 1) & ~(kLine - 1); }
+std::size_t ClassOf(std::size_t size) { return BlockBytes(size) / kStep; }
+
+[[gnu::noinline]] void* CutBlock(BlockPool& pool, std::size_t c) {
+    const std::size_t bytes = c * kStep;
+    if (static_cast<std::size_t>(pool.end[c] - pool.next[c]) < bytes) {
+        const std::size_t slab = std::max(kSlabBytes, bytes);
+        pool.next[c] = static_cast<char*>(::operator new(slab, std::align_val_t{kLine}));
+        pool.end[c] = pool.next[c] + slab;
+    }
+    void* p = pool.next[c];
+    pool.next[c] += bytes;
+    return p;
+}
 
 }  // namespace
 
@@ -126,7 +149,13 @@ void* Object::operator new(std::size_t size) {
         pool.lists[c] = b->next;
         return b;
     }
-    return ::operator new(c * kStep);
+    return CutBlock(pool, c);
+}
+
+void* Object::operator new(std::size_t size, std::align_val_t a) {
+    // Blocks of a line or more start on a line.
+    if (!kPooled || static_cast<std::size_t>(a) > kLine || size < kLine) return ::operator new(size, a);
+    return operator new(size);
 }
 
 void Object::operator delete(void* p, std::size_t size) noexcept {
@@ -139,6 +168,14 @@ void Object::operator delete(void* p, std::size_t size) noexcept {
     auto* b = static_cast<FreeBlock*>(p);
     b->next = pool.lists[c];
     pool.lists[c] = b;
+}
+
+void Object::operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+    if (!kPooled || static_cast<std::size_t>(a) > kLine || size < kLine) {
+        ::operator delete(p, size, a);
+        return;
+    }
+    operator delete(p, size);
 }
 
 Object::Object() {

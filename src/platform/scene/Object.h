@@ -36,14 +36,12 @@ public:
     Object& operator=(const Object&) = delete;
 
     // Objects and components are made and freed all the time (template copies, the tail, coins): their
-    // memory comes from per-size free lists kept by each thread, not from the general heap. Sanitizer
-    // builds use the heap, so that a use after free is still caught.
+    // memory comes from per-size free lists and slabs kept by each thread, not from the general heap.
+    // Sanitizer builds use the heap, so that a use after free is still caught.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
-    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
-    }
+    static void* operator new(std::size_t size, std::align_val_t a);
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept;
 
     // False once Destroy has marked it (the engine's null test).
     bool IsAlive() const { return !marked_; }

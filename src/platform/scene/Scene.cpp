@@ -37,7 +37,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     roots_.push_back(&o.transform);
     if (parent) {
         o.transform.SetParent(&parent->transform, false);
-        o.activeInHierarchy_ = parent->activeInHierarchy_;
+        o.SetActiveInHierarchy(parent->activeInHierarchy_);
     }
     return o;
 }
@@ -496,7 +496,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
     o.tag = proto.tag;
     o.keepAcrossLoads = false;
     o.activeSelf_ = proto.activeSelf_;
-    o.activeInHierarchy_ = o.activeSelf_ && parentActive;
+    o.SetActiveInHierarchy(o.activeSelf_ && parentActive);
     o.transform.ResetLocal(proto.transform);
     copy.Adopt(proto, o);
     const bool heard = o.hearsTriggers();
@@ -512,6 +512,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
         } else
             type.rebuild(c);
         c.object_ = &o;
+        c.objectActive_ = o.activeInHierarchy_;
         c.type_ = &type;
         c.sequence_ = SceneObject::NextSequence();
         if (type.triggerHandlers != 0 && o.triggerListeners_++ == 0) o.firstListener_ = static_cast<uint32_t>(j - 1);

@@ -43,6 +43,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& typ
     c->object_ = this;
     c->type_ = &type;
     c->sequence_ = NextSequence();
+    c->objectActive_ = activeInHierarchy_;
     scene_->NoteStructure();
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -67,7 +68,7 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
     const Transform* p = transform.parent();
     const bool now = activeSelf_ && (!p || p->sceneObject().activeInHierarchy_);
     if (now == wasActive) {
-        activeInHierarchy_ = now;
+        SetActiveInHierarchy(now);
         return;
     }
     // Flags first, for the whole subtree, so handlers see a consistent tree. Components marked for
@@ -77,8 +78,10 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
         const bool a = o.activeSelf_ && parentActive;
         if (a == o.activeInHierarchy_ && &o != this) return;
         o.activeInHierarchy_ = a;
-        for (const auto& c : o.components_)
+        for (const auto& c : o.components_) {
+            c->objectActive_ = a;
             if (c->IsAlive()) affected.emplace_back(c.get());
+        }
         for (Transform* child : o.transform.children()) self(self, child->sceneObject(), a);
     };
     walk(walk, *this, p ? p->sceneObject().activeInHierarchy_ : true);

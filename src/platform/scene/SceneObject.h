@@ -160,6 +160,11 @@ private:
     void AppendPath(std::string& out) const;
     // Recomputes active-in-hierarchy below a change and runs the handlers it implies.
     void HierarchyActivityChanged(bool wasActive);
+    // Sets activeInHierarchy here and in each component's copy of it.
+    void SetActiveInHierarchy(bool active) {
+        activeInHierarchy_ = active;
+        for (const auto& c : components_) c->objectActive_ = active;
+    }
     // Marks the subtree for destruction; its dead names are kept relative to this object's path.
     void MarkTreeDestroyed();
     bool TreeMarked() const;

@@ -15,6 +15,9 @@
 #include "platform/scene/SceneObject.h"
 
 namespace tide {
+
+// Three lines: the pose a reader needs, what a move writes, the matrix.
+static_assert(sizeof(void*) != 8 || sizeof(Transform) == 192);
 namespace {
 
 glm::vec3 SafeDivide(const glm::vec3& v, const glm::vec3& s) {
@@ -232,14 +235,14 @@ void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(QuatFromEuler(d
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     Refresh();
-    if (matrixStale_) {
+    if (flags_ & kMatrixStale) {
         // translate * rotate * scale, written column by column.
         const glm::mat3 r = glm::mat3_cast(worldRotation_);
         worldMatrix_[0] = glm::vec4(r[0] * worldScale_.x, 0);
         worldMatrix_[1] = glm::vec4(r[1] * worldScale_.y, 0);
         worldMatrix_[2] = glm::vec4(r[2] * worldScale_.z, 0);
         worldMatrix_[3] = glm::vec4(worldPosition_, 1);
-        matrixStale_ = false;
+        flags_ &= ~kMatrixStale;
     }
     return worldMatrix_;
 }
@@ -310,7 +313,7 @@ void Transform::TurnCleanRoot(const glm::quat& unit) {
 }
 
 void Transform::KeptWorldChanged() {
-    matrixStale_ = true;
+    flags_ |= kMatrixStale;
     ++poseVersion_;
     if ((flags_ & (kFollowed | kQueued)) == kFollowed) QueueChange();
 }
@@ -346,9 +349,8 @@ void Transform::Recompute() const {
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
     }
-    matrixStale_ = true;  // most poses are never asked for as a matrix
     ++poseVersion_;
-    flags_ &= ~kDirty;
+    flags_ = (flags_ & ~kDirty) | kMatrixStale;
 }
 
 }  // namespace tide

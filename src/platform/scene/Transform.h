@@ -22,7 +22,7 @@ namespace detail {
 void KeepPoseAsWorld(Transform& copyRoot);
 }  // namespace detail
 
-class Transform {
+class alignas(64) Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
@@ -159,27 +159,31 @@ private:
     void LocalPoseAsWorld();
     void LocalFromWorld(const glm::vec3& wp, const glm::quat& wr, const glm::vec3& ws);
 
-    SceneObject* owner_;
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    glm::vec3 localPosition_{0};
-    glm::quat localRotation_{1, 0, 0, 0};
-    glm::vec3 localScale_{1};
-    // A child placed exactly on its parent (no offset, turn or scale) shares its parent's world pose.
-    bool onParent_ = false;
-
     // kDirty: the world cache below is stale. Invariant: a clean transform has a clean parent, so a dirty
     // one has dirty children. kFollowed, kQueued: see SetFollowed; invariant: a followed transform is
-    // clean or on its scene's changed list.
-    static constexpr uint8_t kDirty = 1, kFollowed = 2, kQueued = 4;
-    mutable uint8_t flags_ = kDirty;
+    // clean or on its scene's changed list. kMatrixStale: the world matrix lags the world pose (most
+    // poses are never asked for as a matrix).
+    static constexpr uint8_t kDirty = 1, kFollowed = 2, kQueued = 4, kMatrixStale = 8;
+
+    // Laid out for passes over thousands of objects: the first cache line is all a child needs to
+    // take its pose from its parent and all a reader of the world pose needs; the second holds what a
+    // move or a turn writes. The matrix, seldom asked for, comes last.
+    mutable uint8_t flags_ = kDirty | kMatrixStale;
+    // A child placed exactly on its parent (no offset, turn or scale) shares its parent's world pose.
+    bool onParent_ = false;
     mutable uint32_t poseVersion_ = 0;
+    Transform* parent_ = nullptr;
     mutable glm::vec3 worldPosition_{0};
     mutable glm::quat worldRotation_{1, 0, 0, 0};
     mutable glm::vec3 worldScale_{1};
+    SceneObject* owner_;
+
+    std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0};
+    glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 localScale_{1};
+
     mutable glm::mat4 worldMatrix_{1};
-    mutable bool matrixStale_ = true;
 };
 
 }  // namespace tide
