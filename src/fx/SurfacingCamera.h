@@ -32,6 +32,9 @@ public:
     glm::vec3 surfaceOffset{0, 9, -9};
     glm::vec3 surfaceAim{0, 0, 0};
     float surfaceFieldOfView = 46;
+    // The depth at which the submarine's top breaks the surface: until then the view stays under
+    // the water, so it never looks across the sea at a submarine hidden below it. 0: off.
+    float breakDepth = 0;
     tide::Ref<tide::Camera> homeView;  // a camera framing the mooring; it need not be live
 
     template <class B>
@@ -43,6 +46,7 @@ public:
         b.Field("surfaceOffset", &SurfacingCamera::surfaceOffset);
         b.Field("surfaceAim", &SurfacingCamera::surfaceAim);
         b.Field("surfaceFieldOfView", &SurfacingCamera::surfaceFieldOfView);
+        b.Field("breakDepth", &SurfacingCamera::breakDepth);
         b.Field("homeView", &SurfacingCamera::homeView);
     }
 
@@ -55,7 +59,9 @@ public:
 
 private:
     void TakeRest();
-    void Apply(float k);
+    // The view's height over the submarine at lift `k` and that depth.
+    float HeightAt(float k, float depth) const;
+    void Apply(float k, float height);
 
     bool restTaken_ = false;
     glm::vec3 restPosition_{0};
@@ -63,6 +69,7 @@ private:
     float restFieldOfView_ = 60;
     bool armed_ = false;
     float lift_ = 0;
+    float height_ = 0;
 };
 
 }  // namespace raft

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
+
 #include "fx/SurfacingCamera.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -69,6 +73,28 @@ TEST_F(SurfacingCameraTest, RisesOutOfTheWaterWithTheSubmarineOnlyAfterItHasBeen
     view.SetActive(true);
     At(-0.2f);
     EXPECT_EQ(lift->lift(), 0) << "the next dive starts under again";
+}
+
+TEST_F(SurfacingCameraTest, StaysUnderTheWaterUntilTheSubmarineBreaksItThenRisesWithIt) {
+    lift->liftFrom = 2.2f;
+    lift->liftTo = 0.15f;
+    lift->breakDepth = 0.5f;
+    At(-6);
+    float last = -1e9f;
+    // Rising by 5 cm a frame, as a submarine at full speed does in about half a frame.
+    for (int i = 0; i <= 41; ++i) {
+        const float depth = 2.2f - 0.05f * i;
+        At(-depth);
+        const float y = view.transform.position().y;
+        if (depth > lift->breakDepth) EXPECT_LT(y, 0) << "the submarine still under: the view too, at depth " << depth;
+        EXPECT_GT(y, last - 0.25f) << "no lurch down, at depth " << depth;
+        last = y;
+        // The submarine stays near the middle of the picture all the way up.
+        const glm::vec3 toSub = glm::normalize(sub.transform.position() - view.transform.position());
+        EXPECT_GT(glm::dot(toSub, view.transform.forward()), std::cos(glm::radians(20.0f))) << "at depth " << depth;
+    }
+    EXPECT_EQ(lift->lift(), 1);
+    EXPECT_EQ(view.transform.localPosition(), lift->surfaceOffset) << "above the water at the end";
 }
 
 TEST_F(SurfacingCameraTest, PutAwayItCutsTheViewToTheMooringsFramingAndTheViewGlidesOnFromThere) {
