@@ -54,12 +54,14 @@ const LabelLayout::Placed& LabelLayout::Place(const WorldLabel& l, glm::vec4 box
     const float inset = pixels * 0.25f;
     group = Shifted(group, OnScreen(group, inset));
     KeepClear(l, pixels * 0.15f, group);
-    if (l.apart) {
-        // Off the UI again if moving aside took it under an element.
-        KeepApart(pixels * 0.3f, group);
+    if (l.apart) KeepApart(pixels * 0.3f, group);
+    // Off the UI again if moving aside or back onto the screen took it under an element.
+    for (int round = 0; round < 3; ++round) {
         KeepClear(l, pixels * 0.15f, group);
+        const glm::vec2 on = OnScreen(group, inset);
+        if (on == glm::vec2(0)) break;
+        group = Shifted(group, on);
     }
-    group = Shifted(group, OnScreen(group, inset));
     glm::vec2 shift = Glide(l, glm::vec2(group.x - natural.x, group.y - natural.y));
     // Gliding never takes it off the screen.
     shift += OnScreen(Shifted(natural, shift), inset);
