@@ -89,6 +89,26 @@ TEST_F(LabelLayoutTest, ALabelAndItsArrowStayWholeOnScreenClearOfTheCountersPoin
     const LabelLayout::Placed p = layout.Place(*label, Pill({270, 500}), kLine, {270, 560});
     EXPECT_EQ(p.pointer.z - p.pointer.x, 0);
     EXPECT_EQ(p.box, Pill({270, 500}));
+    EXPECT_EQ(p.opacity, 1);
+}
+
+// Without a pointer, a label at the screen's edge slides along it whole and fades as its anchor
+// nears the edge: gone once the anchor is there, so it is not read over what stands at the edge.
+TEST_F(LabelLayoutTest, ALabelLeavingTheScreenFadesAtItsEdge) {
+    marker->SetActive(false);
+    const struct {
+        float x, opacity;
+    } cases[] = {{270, 1}, {480, 1}, {500, 0.72f}, {525, 0.17f}, {545, 0}, {-20, 0}};  // 90 wide, 7.5 in
+    float was = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        layout.Begin(kScreen, 0);
+        const LabelLayout::Placed p = layout.Place(*label, Pill({c.x, 500}), kLine, {c.x, 560});
+        EXPECT_TRUE(Inside(p.box));
+        EXPECT_NEAR(p.opacity, c.opacity, 0.01f);
+        if (c.x > 0) EXPECT_LE(p.opacity, was) << "fading the further out it goes";
+        was = p.opacity;
+    }
 }
 
 // Moved out from under the counters, then the counters go: it glides back over a few frames rather

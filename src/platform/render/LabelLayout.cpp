@@ -52,7 +52,12 @@ const LabelLayout::Placed& LabelLayout::Place(const WorldLabel& l, glm::vec4 box
     const glm::vec4 natural = group;
     // Onto the screen first: what stood over its top edge can come down under the counters.
     const float inset = pixels * 0.25f;
-    group = Shifted(group, OnScreen(group, inset));
+    const glm::vec2 onto = OnScreen(group, inset);
+    if (!l.pointing()) {
+        const glm::vec2 half{(box.z - box.x) * 0.5f, (box.w - box.y) * 0.5f};
+        p.opacity = 1 - std::clamp(std::max(std::abs(onto.x) / half.x, std::abs(onto.y) / half.y), 0.0f, 1.0f);
+    }
+    group = Shifted(group, onto);
     KeepClear(l, pixels * 0.15f, group);
     if (l.apart) KeepApart(pixels * 0.3f, group);
     // Off the UI again if moving aside or back onto the screen took it under an element.

@@ -1148,7 +1148,7 @@ void GlRenderer::AddWorldLabels() {
         const glm::vec4 object = viewProj_ * glm::vec4(l.transform().position(), 1);
         const glm::vec2 target = object.w > 0.01f ? toScreen(object) : glm::vec2(centre.x, -screen.y);
         const LabelLayout::Placed& p = labels_.Place(l, {centre - half, centre + half}, pixels, target);
-        const glm::vec4 fade{1, 1, 1, placed.opacity};
+        const glm::vec4 fade{1, 1, 1, placed.opacity * p.opacity};
         AddRect(p.box.x, p.box.y, p.box.z, p.box.w, l.background.ToVec4() * fade, half.y);
         AddText(l.text, l.bold, pixels, false, p.box, {0.5f, 0.5f}, l.color.ToVec4() * fade);
         if (p.pointer.z <= p.pointer.x) continue;
