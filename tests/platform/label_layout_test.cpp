@@ -111,6 +111,20 @@ TEST_F(LabelLayoutTest, ALabelLeavingTheScreenFadesAtItsEdge) {
     }
 }
 
+// Two names kept apart at the screen's edge: the near one never moves aside off the screen (put
+// back on, it would lie on the far one again), so it goes down.
+TEST_F(LabelLayoutTest, ANameKeptApartAtTheEdgeMovesDownRatherThanOffTheScreen) {
+    marker->SetActive(false);
+    WorldLabel& near = Make("Near").AddComponent<WorldLabel>();
+    near.text = "UPGRADES";
+    label->apart = near.apart = true;
+    layout.Begin(kScreen, 0);
+    const glm::vec4 far = layout.Place(*label, Pill({150, 500}), kLine, {150, 560}).box;
+    const glm::vec4 moved = layout.Place(near, Pill({50, 505}), kLine, {50, 565}).box;
+    EXPECT_TRUE(Inside(moved));
+    EXPECT_GE(moved.y, far.w) << "below the far one";
+}
+
 // Moved out from under the counters, then the counters go: it glides back over a few frames rather
 // than jumping, never leaving the screen; drawn twice at one moment, or after a while, it is put
 // straight in its place.

@@ -59,7 +59,7 @@ const LabelLayout::Placed& LabelLayout::Place(const WorldLabel& l, glm::vec4 box
     }
     group = Shifted(group, onto);
     KeepClear(l, pixels * 0.15f, group);
-    if (l.apart) KeepApart(pixels * 0.3f, group);
+    if (l.apart) KeepApart(pixels * 0.3f, inset, group);
     // Off the UI again if moving aside or back onto the screen took it under an element.
     for (int round = 0; round < 3; ++round) {
         KeepClear(l, pixels * 0.15f, group);
@@ -119,16 +119,19 @@ void LabelLayout::KeepClear(const WorldLabel& l, float gap, glm::vec4& box) {
     }
 }
 
-// Each box it comes within `gap` of pushes it the shorter way out: left or right, or down. One pass:
+// Each box it comes within `gap` of pushes it the shorter way out that keeps it on the screen, `inset`
+// in: left or right, or down. One pass:
 // moving off one can touch another, and there are few labels.
-void LabelLayout::KeepApart(float gap, glm::vec4& box) const {
+void LabelLayout::KeepApart(float gap, float inset, glm::vec4& box) const {
     for (const glm::vec4& o : apart_) {
         const float right = o.z + gap - box.x, left = box.z + gap - o.x;
         const float down = o.w + gap - box.y, up = box.w + gap - o.y;
         if (right <= 0 || left <= 0 || down <= 0 || up <= 0) continue;
         const bool rightwards = box.x + box.z > o.x + o.z;
         const float side = rightwards ? right : -left;
-        if (std::abs(side) <= down) {
+        // Never sideways off the screen: put back, it would lie on the other label again.
+        const bool fits = box.x + side >= inset && box.z + side <= screen_.x - inset;
+        if (fits && std::abs(side) <= down) {
             box.x += side;
             box.z += side;
         } else {

@@ -52,7 +52,7 @@ private:
     // Whether `p` shows on the screen clear of the label's UI elements.
     bool InView(const WorldLabel& label, glm::vec2 p) const;
     static void KeepClear(const WorldLabel& label, float gap, glm::vec4& box);
-    void KeepApart(float gap, glm::vec4& box) const;
+    void KeepApart(float gap, float inset, glm::vec4& box) const;
     glm::vec2 OnScreen(const glm::vec4& box, float inset) const;
     glm::vec2 Glide(const WorldLabel& label, glm::vec2 shift);
 
