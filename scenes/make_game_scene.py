@@ -2018,6 +2018,11 @@ def pause_screen():
 pause_screen()
 
 
+# On a taller phone the raft's views put most of the extra height above the raft (the sea ahead, clear
+# of the counters) rather than as much again of empty sea under the thumb.
+FIT_SHIFT = {"RaftCamera": 0.6, "ShopView": 0.6, "UpgradeView": 0.6, "AquariumView": 0.6, "EnterCamera": 0.6}
+
+
 def fit_width():
     # Every view is framed on a 9:16 screen: a taller phone sees the same width and more above and
     # below, so the stations' names at the raft's back stay clear of the counters and the bars.
@@ -2025,6 +2030,8 @@ def fit_width():
         for o in each_object(root):
             for c in components_of(o, "Camera"):
                 c["fitAspect"] = 0.5625
+                if o["name"] in FIT_SHIFT:
+                    c["fitShift"] = FIT_SHIFT[o["name"]]
 
 
 fit_width()

@@ -20,6 +20,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Window.h"
 #include "platform/scene/Rotation.h"
+#include "platform/ui/CameraView.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -137,6 +138,27 @@ TEST_F(RenderGlTest, APictureOfAnotherSizeKeepsTheViewAtItsOwnAspect) {
     EXPECT_NEAR(wide, tall, 3);
     EXPECT_GT(icon.At(128 + 100, 128).b, 100) << "the side box is drawn, not culled by the screen's view";
     EXPECT_TRUE(renderer->Capture(0, 10).pixels.empty());
+}
+
+TEST_F(RenderGlTest, ATallScreensShiftedViewDrawsWhereTheUiPutsIt) {
+    engine.SetScreenSize({180, 400});
+    Camera& camera = MakeCamera({0, 0, -10});
+    camera.fieldOfView = 40;
+    camera.fitAspect = 0.5625f;
+    camera.fitShift = 1;
+    for (glm::vec3 at : {glm::vec3{0, 0, 0}, glm::vec3{0.8f, 3.5f, 0}, glm::vec3{-0.8f, -2.8f, 0}}) {
+        MeshRenderer& dot = MakeMesh("Dot", MeshKind::Sphere, at, {1, 0, 0, 1});
+        dot.transform().SetLocalScale(glm::vec3(0.5f));
+        const RgbaImage image = Shot("shifted");
+        const glm::vec3 p = WorldToScreenPoint(camera.View(), at);
+        ASSERT_GE(p.y, 0);
+        ASSERT_LT(p.y, 400);
+        const auto seen = image.At(static_cast<int>(p.x), static_cast<int>(p.y));
+        EXPECT_GT(seen.r, 80) << at.y << ": " << Show(seen);
+        EXPECT_LT(seen.g, 40) << at.y << ": " << Show(seen);
+        dot.sceneObject().SetActive(false);
+    }
+    EXPECT_GT(WorldToScreenPoint(camera.View(), {0, 0, 0}).y, 200) << "the axis lies below the middle";
 }
 
 TEST_F(RenderGlTest, FogDarkensDistantObjectsTowardTheFogColour) {

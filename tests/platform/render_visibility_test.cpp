@@ -225,6 +225,33 @@ TEST_F(VisibilityTest, FittedToAnAspectATallerScreenKeepsTheWidth) {
     }
 }
 
+TEST_F(VisibilityTest, AFitShiftPutsATallScreensExtraHeightAboveTheViewAndTheUiSeesTheSameLens) {
+    Camera& cam = AddCamera("Cam");
+    cam.fieldOfView = 46;
+    cam.fitAspect = 0.5625f;
+    cam.fitShift = 1;
+    const float t = std::tan(glm::radians(23.0f));  // half the 9:16 view's height at 1 m
+    MeshRenderer& low = Box("Low", {0, -t * 30 - 0.8f, 30});  // just below the 9:16 view's bottom
+    MeshRenderer& high = Box("High", {0, t * 30 + 0.8f, 30});
+    engine.SetScreenSize({540, 960});
+    EXPECT_EQ(cam.shownShift(), 0) << "a 9:16 screen has no extra height";
+    EXPECT_FALSE(high.isVisible());
+    engine.SetScreenSize({780, 1688});
+    EXPECT_FALSE(low.isVisible()) << "all of the extra height above";
+    EXPECT_TRUE(high.isVisible());
+    const glm::vec3 bottom{0, -t * 10, 10}, top{0, (2 * std::tan(glm::radians(cam.shownFieldOfView() * 0.5f)) - t) * 10, 10};
+    EXPECT_NEAR(WorldToScreenPoint(cam.View(), bottom).y, 1688, 0.05f) << "the 9:16 bottom edge stays the bottom";
+    EXPECT_NEAR(WorldToScreenPoint(cam.View(), top).y, 0, 0.05f);
+    const glm::vec3 back = ScreenToWorldPoint(cam.View(), {200, 300}, 10);
+    EXPECT_NEAR(glm::distance(WorldToScreenPoint(cam.View(), back), glm::vec3(200, 300, 10)), 0, 1e-3f);
+    cam.fitShift = -1;
+    EXPECT_TRUE(low.isVisible()) << "all below";
+    EXPECT_FALSE(high.isVisible());
+    cam.fitShift = 0;
+    EXPECT_TRUE(low.isVisible()) << "half each way";
+    EXPECT_TRUE(high.isVisible());
+}
+
 TEST_F(VisibilityTest, DestroyingTheViewHandsItOnThoughNobodyAskedBeforeTheFree) {
     Camera& front = AddCamera("Front");
     Camera& back = AddCamera("Back");

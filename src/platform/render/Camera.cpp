@@ -25,12 +25,20 @@ float Camera::FieldOfViewAt(float aspect) const {
     return std::min(glm::degrees(2 * half), 170.0f);
 }
 
-Frustum Camera::frustum() const {
-    const Transform& t = transform();
-    return FrustumFrom(t.position(), t.rotation(), shownFieldOfView());
+float Camera::ShiftAt(float aspect) const {
+    const float shown = FieldOfViewAt(aspect);
+    if (orthographic || shown == fieldOfView || !std::isfinite(fitShift)) return 0;
+    const float extra = std::tan(glm::radians(shown) * 0.5f) - std::tan(glm::radians(fieldOfView) * 0.5f);
+    return std::clamp(fitShift, -1.0f, 1.0f) * extra;
 }
 
-Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const {
+Frustum Camera::frustum() const {
+    const Transform& t = transform();
+    return FrustumFrom(t.position(), t.rotation(), shownFieldOfView(), shownShift());
+}
+
+Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView,
+                            float shift) const {
     float fov = fieldOfView, nearClip = nearClipPlane, farClip = farClipPlane, size = orthographicSize;
     bool bad = false;
     if (!(fov > 0 && fov < 180)) fov = 60, bad = true;
@@ -46,7 +54,7 @@ Frustum Camera::FrustumFrom(const glm::vec3& position, const glm::quat& rotation
             DebugName(), fieldOfView, nearClipPlane, farClipPlane, orthographicSize, fitAspect);
     }
     if (orthographic) return Frustum::Orthographic(position, rotation, size, aspect(), nearClip, farClip);
-    return Frustum::Perspective(position, rotation, fov, aspect(), nearClip, farClip);
+    return Frustum::Perspective(position, rotation, fov, aspect(), nearClip, farClip, std::isfinite(shift) ? shift : 0);
 }
 
 CameraView Camera::View() const {
@@ -54,6 +62,7 @@ CameraView Camera::View() const {
     v.position = transform().position();
     v.rotation = transform().rotation();
     v.verticalFieldOfView = shownFieldOfView();
+    v.verticalShift = shownShift();
     v.nearClip = nearClipPlane;
     v.farClip = farClipPlane;
     if (const RenderSystem* r = scene().engine().FindSystem<RenderSystem>())
@@ -69,6 +78,7 @@ bool Camera::ShownView(CameraView& view) {
     view.position = pose.position;
     view.rotation = pose.rotation;
     view.verticalFieldOfView = pose.fieldOfView;
+    view.verticalShift = pose.shift;
     return true;
 }
 

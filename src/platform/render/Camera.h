@@ -22,6 +22,9 @@ public:
     // width it has at this aspect: a portrait game shows a tall phone as much across as a 9:16 one,
     // with more above and below. 0: the vertical field is fieldOfView on every screen.
     float fitAspect = 0;
+    // Where such a screen's extra height goes: 0 as much above as below, 1 all above (the view's
+    // subject sits lower on the screen), -1 all below; a lens shift, so the view's lines stay as they are.
+    float fitShift = 0;
 
     template <class B>
     static void Describe(B& b) {
@@ -31,6 +34,7 @@ public:
         b.Field("orthographic", &Camera::orthographic);
         b.Field("orthographicSize", &Camera::orthographicSize);
         b.Field("fitAspect", &Camera::fitAspect);
+        b.Field("fitShift", &Camera::fitShift);
     }
 
     // Width / height of the screen it draws on.
@@ -38,12 +42,16 @@ public:
     // The vertical field, in degrees, of a picture of that aspect (fitAspect applied), and of the screen.
     float FieldOfViewAt(float aspect) const;
     float shownFieldOfView() const { return FieldOfViewAt(aspect()); }
+    // The picture's centre above the camera's axis on a picture of that aspect, in units of the
+    // tangent (Frustum::Perspective); 0 unless the fit widened the field.
+    float ShiftAt(float aspect) const;
+    float shownShift() const { return ShiftAt(aspect()); }
     // The view volume in world space. Values out of range (a field of view of 0, a far plane before the
     // near one) are replaced by workable ones, with one warning per camera.
     Frustum frustum() const;
     // The same lens seen from another pose (the view gliding between cameras), with a vertical field
     // as shown.
-    Frustum FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) const;
+    Frustum FrustumFrom(const glm::vec3& position, const glm::quat& rotation, float fieldOfView, float shift = 0) const;
     // What the UI needs of this camera to put world points under screen points (ui/CameraView.h):
     // its pose, lens and the screen it draws on, as they stand now.
     CameraView View() const;

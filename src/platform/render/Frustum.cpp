@@ -31,11 +31,11 @@ Frustum Build(const glm::vec3& position, const glm::quat& rotation, const glm::v
 float Plane::Distance(const glm::vec3& p) const { return glm::dot(normal, p) + d; }
 
 Frustum Frustum::Perspective(const glm::vec3& position, const glm::quat& rotation, float fovDegrees, float aspect,
-                             float nearClip, float farClip) {
+                             float nearClip, float farClip, float shift) {
     const float ty = std::tan(glm::radians(fovDegrees) * 0.5f);
     const float tx = ty * aspect;
-    // x <= z tx, x >= -z tx, y >= -z ty, y <= z ty, each through the camera.
-    const glm::vec3 normals[4] = {{1, 0, tx}, {-1, 0, tx}, {0, 1, ty}, {0, -1, ty}};
+    // x <= z tx, x >= -z tx, y >= z (shift - ty), y <= z (shift + ty), each through the camera.
+    const glm::vec3 normals[4] = {{1, 0, tx}, {-1, 0, tx}, {0, 1, ty - shift}, {0, -1, ty + shift}};
     const float ds[4] = {0, 0, 0, 0};
     return Build(position, rotation, normals, ds, nearClip, farClip);
 }

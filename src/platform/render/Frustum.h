@@ -21,8 +21,10 @@ struct Frustum {
     std::array<Plane, 6> planes;  // left, right, bottom, top, near, far
 
     // Vertical field of view in degrees; aspect is width / height.
+    // `shift` raises the picture's centre above the camera's axis, in units of the tangent (a lens
+    // shift: the window is [shift - tan(fov / 2), shift + tan(fov / 2)] at depth 1).
     static Frustum Perspective(const glm::vec3& position, const glm::quat& rotation, float fovDegrees, float aspect,
-                               float nearClip, float farClip);
+                               float nearClip, float farClip, float shift = 0);
     // halfHeight is the orthographic size.
     static Frustum Orthographic(const glm::vec3& position, const glm::quat& rotation, float halfHeight, float aspect,
                                 float nearClip, float farClip);

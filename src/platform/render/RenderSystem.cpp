@@ -27,7 +27,7 @@ Camera* RenderSystem::FindView() const {
 
 RenderSystem::ViewPose RenderSystem::PoseOf(const Camera& camera) {
     const Transform& t = camera.transform();
-    return {t.position(), glm::normalize(t.rotation()), camera.shownFieldOfView()};
+    return {t.position(), glm::normalize(t.rotation()), camera.shownFieldOfView(), camera.shownShift()};
 }
 
 void RenderSystem::CutFrom(const ViewPose& pose) {
@@ -62,6 +62,7 @@ RenderSystem::ViewPose RenderSystem::NextPose(const Camera& camera, float& glide
         pose.position = glm::mix(from.position, pose.position, s);
         pose.rotation = glm::slerp(from.rotation, pose.rotation, s);
         pose.fieldOfView = glm::mix(from.fieldOfView, pose.fieldOfView, s);
+        pose.shift = glm::mix(from.shift, pose.shift, s);
     }
     return pose;
 }
@@ -117,7 +118,7 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     auto bits = [](float f) { return BitCast<uint32_t>(f); };
     const uint32_t lens = (bits(k.fov) ^ bits(c.fieldOfView)) | (bits(k.nearClip) ^ bits(c.nearClipPlane)) |
                           (bits(k.farClip) ^ bits(c.farClipPlane)) | (bits(k.size) ^ bits(c.orthographicSize)) |
-                          (bits(k.fit) ^ bits(c.fitAspect));
+                          (bits(k.fit) ^ bits(c.fitAspect)) | (bits(k.fitShift) ^ bits(c.fitShift));
     return lens == 0 && k.glide == glideStep_ && k.width == screenWidth() && k.height == screenHeight() && k.ortho == c.orthographic;
 }
 
@@ -129,10 +130,11 @@ bool RenderSystem::CacheFits(const Camera& c) const {
     k.pose = c.sceneObject().transform.poseVersion();
     k.fov = c.fieldOfView, k.nearClip = c.nearClipPlane, k.farClip = c.farClipPlane, k.size = c.orthographicSize;
     k.fit = c.fitAspect;
+    k.fitShift = c.fitShift;
     k.width = screenWidth(), k.height = screenHeight();
     k.ortho = c.orthographic;
     k.glide = glideStep_;
-    k.culler = FrustumCuller(gliding() ? c.FrustumFrom(pose_.position, pose_.rotation, pose_.fieldOfView) : c.frustum());
+    k.culler = FrustumCuller(gliding() ? c.FrustumFrom(pose_.position, pose_.rotation, pose_.fieldOfView, pose_.shift) : c.frustum());
 }
 
 bool RenderSystem::SeenByAnyCamera(const Bounds& worldBounds) {

@@ -55,6 +55,7 @@ public:
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         float fieldOfView = 60;
+        float shift = 0;  // Camera::ShiftAt
     };
 
     Camera* viewCamera() const;
@@ -113,7 +114,7 @@ private:
         const Camera* camera = nullptr;
         uint64_t order = 0;
         uint32_t pose = 0;
-        float fov = 0, nearClip = 0, farClip = 0, size = 0, fit = 0;
+        float fov = 0, nearClip = 0, farClip = 0, size = 0, fit = 0, fitShift = 0;
         int width = 0, height = 0;
         bool ortho = false;
         uint64_t glide = 0;

@@ -34,7 +34,7 @@ glm::vec3 ScreenToWorldPoint(const CameraView& camera, glm::vec2 screenPoint, fl
     const float d = std::clamp(std::isnan(depth) ? camera.nearClip : depth, camera.nearClip, camera.farClip);
     const glm::vec2 ndc{2.0f * screenPoint.x / camera.screenSize.x - 1.0f,
                         1.0f - 2.0f * screenPoint.y / camera.screenSize.y};
-    const glm::vec3 local{ndc.x * half.x * d, ndc.y * half.y * d, d};
+    const glm::vec3 local{ndc.x * half.x * d, (ndc.y * half.y + camera.verticalShift) * d, d};
     return camera.position + camera.rotation * local;
 }
 
@@ -42,7 +42,7 @@ glm::vec3 WorldToScreenPoint(const CameraView& camera, const glm::vec3& world) {
     const glm::vec2 half = HalfExtent(camera);
     const glm::vec3 local = glm::inverse(camera.rotation) * (world - camera.position);
     if (local.z == 0.0f) return {camera.screenSize * 0.5f, 0.0f};
-    const glm::vec2 ndc{local.x / (local.z * half.x), local.y / (local.z * half.y)};
+    const glm::vec2 ndc{local.x / (local.z * half.x), (local.y / local.z - camera.verticalShift) / half.y};
     return {(ndc.x + 1.0f) * 0.5f * camera.screenSize.x, (1.0f - ndc.y) * 0.5f * camera.screenSize.y, local.z};
 }
 

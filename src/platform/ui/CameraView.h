@@ -13,6 +13,7 @@ struct CameraView {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     float verticalFieldOfView = 60.0f;  // degrees, the full angle
+    float verticalShift = 0.0f;         // the picture's centre above the axis, in units of the tangent
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     glm::vec2 screenSize{1080.0f, 1920.0f};  // pixels; gives the aspect

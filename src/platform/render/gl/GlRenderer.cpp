@@ -314,14 +314,16 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(sta
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 // The camera's projection, with unusable values replaced as its frustum replaces them.
-glm::mat4 Projection(const Camera& c, float fov, float aspect) {
+glm::mat4 Projection(const Camera& c, float fov, float aspect, float shift) {
     float nearClip = c.nearClipPlane, farClip = c.farClipPlane, size = c.orthographicSize;
     if (!(fov > 0 && fov < 180)) fov = 60;
     if (!(nearClip > 0) || !std::isfinite(nearClip)) nearClip = 0.3f;
     if (!(farClip > nearClip) || !std::isfinite(farClip)) farClip = nearClip + 1000;
     if (!(size > 0) || !std::isfinite(size)) size = 5;
     if (c.orthographic) return glm::ortho(-size * aspect, size * aspect, -size, size, nearClip, farClip);
-    return glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
+    if (shift == 0 || !std::isfinite(shift)) return glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
+    const float ty = std::tan(glm::radians(fov) * 0.5f), tx = ty * aspect;
+    return glm::frustum(-tx * nearClip, tx * nearClip, (shift - ty) * nearClip, (shift + ty) * nearClip, nearClip, farClip);
 }
 
 }  // namespace
@@ -537,7 +539,7 @@ RgbaImage GlRenderer::Capture(int w, int h) {
 
 GlRenderer::Pose GlRenderer::ViewPose() const {
     const RenderSystem::ViewPose v = engine_.System<RenderSystem>().viewPose();
-    return {v.position, v.rotation, v.fieldOfView};
+    return {v.position, v.rotation, v.fieldOfView, v.shift};
 }
 
 void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
@@ -562,13 +564,14 @@ void GlRenderer::DrawFrame(int width, int height, float aspect, bool cull) {
     viewShown_ = false;
     if (const Camera* camera = capturing_ ? capturing_ : rs.viewCamera()) {
         const Transform& at = camera->transform();
-        const Pose pose = capturing_ ? Pose{at.position(), glm::normalize(at.rotation()), camera->FieldOfViewAt(aspect)}
+        const Pose pose = capturing_ ? Pose{at.position(), glm::normalize(at.rotation()), camera->FieldOfViewAt(aspect),
+                                                           camera->ShiftAt(aspect)}
                                      : ViewPose();
         const glm::vec3 eye = pose.position;
         const glm::mat4 world = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(pose.rotation);
         // The camera looks along +z; GL's eye space looks along -z.
         const glm::mat4 view = glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(world);
-        const glm::mat4 viewProj = Projection(*camera, pose.fov, aspect) * view;
+        const glm::mat4 viewProj = Projection(*camera, pose.fov, aspect, pose.shift) * view;
         viewProj_ = viewProj;
         viewUp_ = pose.rotation * glm::vec3(0, 1, 0);
         viewEye_ = eye;

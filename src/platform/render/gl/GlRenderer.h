@@ -134,6 +134,7 @@ private:
         glm::vec3 position{0};
         glm::quat rotation{1, 0, 0, 0};
         float fov = 60;
+        float shift = 0;  // Camera::ShiftAt
     };
 
     void DrawFrame(int width, int height, float aspect, bool cull);
