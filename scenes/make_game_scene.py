@@ -1402,7 +1402,7 @@ def dress_underwater():
     cam["components"][0]["fieldOfView"] = UNDERWATER_VIEW["fov"]
     # Coming up, the view rises out of the water to the entry's, as seen from the submarine at its
     # mooring: the submarine breaks the surface before the raft while the return waits.
-    cam["components"].append({"type": "SurfacingCamera", "submarine": "@/Submarine", "liftFrom": 2.2, "liftTo": 0.15, "breakDepth": 0.5,
+    cam["components"].append({"type": "SurfacingCamera", "submarine": "@/Submarine", "liftFrom": 2.2, "liftTo": 0.2, "breakDepth": 0.5, "followDive": True,
                               "surfaceOffset": [round(enter_eye[i] - SUB_START[i], 3) for i in range(3)],
                               "surfaceAim": [round(enter_aim[i] - SUB_START[i], 3) for i in range(3)],
                               "surfaceFieldOfView": 50, "homeView": "@/EnterCamera:Camera"})

@@ -53,11 +53,16 @@ void SurfacingCamera::Apply(float k, float height) {
 
 void SurfacingCamera::OnEnable() {
     TakeRest();
-    armed_ = false;
+    armed_ = followDive;
     Apply(0, restPosition_.y);
+    if (!followDive) return;
+    Follow();
+    if (tide::RenderSystem* view = scene().engine().FindSystem<tide::RenderSystem>()) view->Cut();
 }
 
-void SurfacingCamera::Update() {
+void SurfacingCamera::Update() { Follow(); }
+
+void SurfacingCamera::Follow() {
     const tide::SceneObject* sub = submarine.get();
     if (!sub) return;
     const float depth = surfaceHeight - sub->transform.position().y;

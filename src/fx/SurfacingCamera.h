@@ -35,6 +35,10 @@ public:
     // The depth at which the submarine's top breaks the surface: until then the view stays under
     // the water, so it never looks across the sea at a submarine hidden below it. 0: off.
     float breakDepth = 0;
+    // The dive, which starts at the surface, follows the same way down: coming on, the view cuts to
+    // the surface pose (the entry's view, when the submarine is at its mooring) and goes under the
+    // water with the submarine. Off, the lift waits until the submarine has been deeper than `liftFrom`.
+    bool followDive = false;
     tide::Ref<tide::Camera> homeView;  // a camera framing the mooring; it need not be live
 
     template <class B>
@@ -47,6 +51,7 @@ public:
         b.Field("surfaceAim", &SurfacingCamera::surfaceAim);
         b.Field("surfaceFieldOfView", &SurfacingCamera::surfaceFieldOfView);
         b.Field("breakDepth", &SurfacingCamera::breakDepth);
+        b.Field("followDive", &SurfacingCamera::followDive);
         b.Field("homeView", &SurfacingCamera::homeView);
     }
 
@@ -59,6 +64,7 @@ public:
 
 private:
     void TakeRest();
+    void Follow();
     // The view's height over the submarine at lift `k` and that depth.
     float HeightAt(float k, float depth) const;
     void Apply(float k, float height);

@@ -97,6 +97,36 @@ TEST_F(SurfacingCameraTest, StaysUnderTheWaterUntilTheSubmarineBreaksItThenRises
     EXPECT_EQ(view.transform.localPosition(), lift->surfaceOffset) << "above the water at the end";
 }
 
+TEST_F(SurfacingCameraTest, FollowingTheDiveItComesOnAtTheSurfacePoseAtOnceAndGoesUnderWithTheSubmarine) {
+    tide::SceneObject& entry = Make("Entry");
+    entry.transform.SetPosition({4.1f, 3.2f, -9.7f});
+    entry.AddComponent<tide::Camera>();
+    view.SetActive(false);
+    lift->liftFrom = 2.2f;
+    lift->liftTo = 0.2f;
+    lift->breakDepth = 0.5f;
+    lift->followDive = true;
+    Frames(2);
+    tide::RenderSystem& shown = engine.System<tide::RenderSystem>();
+    ASSERT_EQ(shown.viewPose().position, entry.transform.position());
+    // The switch at the mooring: no glide from the entry's view, which the surface pose matches.
+    entry.SetActive(false);
+    view.SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(shown.gliding());
+    EXPECT_EQ(view.transform.localPosition(), lift->surfaceOffset);
+    EXPECT_NEAR(glm::distance(shown.viewPose().position, sub.transform.position() + lift->surfaceOffset), 0, 1e-4f);
+    // The dive: 6 m in 2 s. The view goes under once the submarine does and keeps it in sight.
+    for (int i = 1; i <= 120; ++i) {
+        At(-0.2f - 0.05f * i);
+        const float depth = -sub.transform.position().y;
+        if (depth > lift->breakDepth) EXPECT_LT(view.transform.position().y, 0) << "at depth " << depth;
+        const glm::vec3 toSub = glm::normalize(sub.transform.position() - view.transform.position());
+        EXPECT_GT(glm::dot(toSub, view.transform.forward()), std::cos(glm::radians(20.0f))) << "at depth " << depth;
+    }
+    EXPECT_EQ(view.transform.localPosition(), rest);
+}
+
 TEST_F(SurfacingCameraTest, PutAwayItCutsTheViewToTheMooringsFramingAndTheViewGlidesOnFromThere) {
     tide::SceneObject& home = Make("Home");
     home.transform.SetPosition({4.1f, 3.2f, -9.7f});

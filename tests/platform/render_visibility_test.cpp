@@ -129,7 +129,7 @@ TEST_F(VisibilityTest, TheViewGlidesToANewCameraAndSeesWhatTheGlideShows) {
     EXPECT_TRUE(ahead.isVisible());
 }
 
-TEST_F(VisibilityTest, ACutShowsItsPoseAtOnceAndGlidesFromThereToTheView) {
+TEST_F(VisibilityTest, ACutShowsItsPoseAtOnceAndGlidesFromThereToTheViewOrShowsTheViewAtOnce) {
     Camera& raft = AddCamera("Raft");
     Camera& sea = AddCamera("Sea");
     sea.transform().SetPosition({40, 0, 0});
@@ -154,6 +154,15 @@ TEST_F(VisibilityTest, ACutShowsItsPoseAtOnceAndGlidesFromThereToTheView) {
     EXPECT_EQ(view.viewPose().position, glm::vec3(40, 0, 0));
     Frames(24);
     EXPECT_EQ(view.viewPose().position, glm::vec3(0)) << "one cut, then the view is its camera's again";
+    // A switch with a plain cut shows the new camera at once and follows it as it moves.
+    sea.sceneObject().SetActive(true);
+    view.Cut();
+    Frames(1);
+    EXPECT_FALSE(view.gliding());
+    EXPECT_EQ(view.viewPose().position, glm::vec3(40, 0, 0));
+    sea.transform().SetPosition({40, -5, 0});
+    Frames(1);
+    EXPECT_EQ(view.viewPose().position, glm::vec3(40, -5, 0));
 }
 
 TEST_F(VisibilityTest, OrthographicCameraAndRotatedCamera) {

@@ -32,7 +32,13 @@ RenderSystem::ViewPose RenderSystem::PoseOf(const Camera& camera) {
 
 void RenderSystem::CutFrom(const ViewPose& pose) {
     cut_ = true;
+    snap_ = false;
     cutFrom_ = pose;
+}
+
+void RenderSystem::Cut() {
+    snap_ = true;
+    cut_ = false;
 }
 
 RenderSystem::ViewPose RenderSystem::viewPose() const {
@@ -48,7 +54,9 @@ RenderSystem::ViewPose RenderSystem::viewPose() const {
 RenderSystem::ViewPose RenderSystem::NextPose(const Camera& camera, float& glide, ViewPose& from) const {
     glide = std::min(1.0f, glide_ + engine_.time().unscaledDeltaTime / kGlideSeconds);
     from = from_;
-    if (cut_) {
+    if (snap_) {
+        glide = 1;
+    } else if (cut_) {
         from = cutFrom_;
         glide = 0;
     } else if (&camera != shown_.get() && hasPose_) {
@@ -71,7 +79,7 @@ void RenderSystem::EndFrame() {
     Camera* camera = viewCamera();
     shownFrame_ = engine_.time().frameCount;
     if (!camera) {
-        cut_ = false;
+        cut_ = snap_ = false;
         hasPose_ = false;
         shown_ = {};
         if (gliding()) ++glideStep_;
@@ -84,7 +92,7 @@ void RenderSystem::EndFrame() {
     pose_ = NextPose(*camera, glide, from);
     glide_ = glide;
     from_ = from;
-    cut_ = false;
+    cut_ = snap_ = false;
     if (camera != shown_.get()) shown_ = Ref<Camera>(camera);
     if (gliding() || wasGliding) ++glideStep_;
     hasPose_ = true;

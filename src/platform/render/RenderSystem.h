@@ -66,6 +66,9 @@ public:
     // This frame's end shows `pose`, and the view glides from it to its camera (switched this frame
     // or not). The last cut asked for in a frame wins.
     void CutFrom(const ViewPose& pose);
+    // This frame's end shows the view camera's own pose, with no glide: for a camera switched to
+    // that starts where the view already is and moves on at once, which a glide would lag behind.
+    void Cut();
     static ViewPose PoseOf(const Camera& camera);
     // Advances the glide (the end-of-frame phase).
     void EndFrame() override;
@@ -99,6 +102,7 @@ private:
     ViewPose pose_, from_;
     float glide_ = 1;  // 0 at a switch, 1 once the view sits on its camera
     bool cut_ = false;  // cutFrom_ is this frame's start of a glide
+    bool snap_ = false;  // this frame's end shows its camera as it is
     ViewPose cutFrom_;
     uint64_t shownFrame_ = ~uint64_t{0};  // the frame whose end last ran
     uint64_t glideStep_ = 0;  // counts the glide's poses, for the frustum cache
