@@ -2019,8 +2019,9 @@ pause_screen()
 
 
 # On a taller phone the raft's views put most of the extra height above the raft (the sea ahead, clear
-# of the counters) rather than as much again of empty sea under the thumb.
-FIT_SHIFT = {"RaftCamera": 0.6, "ShopView": 0.6, "UpgradeView": 0.6, "AquariumView": 0.6, "EnterCamera": 0.6}
+# of the counters) rather than as much again of empty sea under the thumb. Not the entry's view: the
+# dive cuts from it to the underwater view, which has none.
+FIT_SHIFT = {"RaftCamera": 0.6, "ShopView": 0.6, "UpgradeView": 0.6, "AquariumView": 0.6}
 
 
 def fit_width():
