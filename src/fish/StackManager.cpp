@@ -16,6 +16,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/scene/Rotation.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeBuilder.h"
 #include "progression/OnboardingManager.h"
@@ -169,13 +170,12 @@ void StackManager::PlaceFish(tide::SceneObject& bubbleObject, const tide::Templa
         tide::Transform& t = o.transform;
         // It keeps its model's world pose under the bubble; the place and turn are drawn anew, so only
         // the size is left of it.
-        t.SetWorldScale(t.localScale());
-        t.SetLocalPosition(random.InsideBall(bubbleRadius));
+        const glm::vec3 size = t.LocalScaleForWorld(t.localScale());
+        const glm::vec3 place = random.InsideBall(bubbleRadius);
         const float x = random.Range(-180.0f, 180.0f);
         const float y = random.Range(-180.0f, 180.0f);
         const float z = random.Range(-180.0f, 180.0f);
-        t.SetLocalEulerAngles({x, y, z});
-        t.SetLocalScale(t.localScale() * scale);
+        t.SetLocalPose(place, tide::QuatFromEuler({x, y, z}), size * scale);
     });
 
     ItemObject* item = copy.GetComponent<ItemObject>();

@@ -60,8 +60,22 @@ void Scene::EndBatch() {
     if (!pendingInOrder_) SortByOrder(pending);
     pendingInOrder_ = true;
     for (const auto& r : pending)
-        if (Component* c = r.get()) SyncActivity(*c);
+        if (Component* c = r.get()) WakeFromBatch(*c);
     GiveBack(pending);
+}
+
+// SyncActivity for a component at its batch's end (never in a store: its batches list nothing). A type
+// with none of the handlers waking and enabling run only changes flags, as Awaken and Enable set them.
+inline void Scene::WakeFromBatch(Component& c) {
+    if (!c.IsAlive() || !c.sceneObject().activeInHierarchy()) return;
+    const TypeInfo& t = *c.type_;
+    if (c.awake_ || t.hasAwake || t.hasOnEnable || t.hasStart || t.hasUpdate || t.hasFixedUpdate)
+        return SyncActivity(c);
+    c.awake_ = true;
+    if (c.ownEnabled_ && !c.live_) {
+        c.live_ = true;
+        c.started_ = true;
+    }
 }
 
 std::vector<Ref<Component>> Scene::BorrowRefs() {
@@ -291,8 +305,15 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     const uint64_t before = structureVersion_;
     // Components cannot be added to a marked object, so these lists hold still during the handlers.
     for (SceneObject* o : tree)
-        for (const auto& c : o->components_)
-            if (c->live_) Disable(*c);
+        for (const auto& c : o->components_) {
+            if (!c->live_) continue;
+            if (c->type_->hasOnDisable) {
+                Disable(*c);
+            } else {
+                c->live_ = false;  // Disable, with no handler to call
+                LeaveLists(*c);
+            }
+        }
     for (SceneObject* o : tree)
         for (const auto& c : o->components_)
             if (c->awake_ && c->type_->hasOnDestroy) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });

@@ -131,7 +131,7 @@ private:
     // A component made inside a batch: its handlers wait for the batch's end. The list mostly comes in
     // handler order (one execution order, made one after another), noted as it comes so that the end
     // need not check; kept inline, as every component of every copy comes here.
-    void AddPending(Component& c) {
+    [[gnu::always_inline]] void AddPending(Component& c) {
         const int order = c.type_->executionOrder;
         if (!batchPending_.empty() &&
             (order < lastPendingOrder_ || (order == lastPendingOrder_ && c.sequence_ < lastPendingSequence_)))
@@ -147,6 +147,7 @@ private:
     std::vector<Transform*>& rootsMutable() { return roots_; }
 
     void Awaken(Component& c);
+    void WakeFromBatch(Component& c);
     void Enable(Component& c);
     void Disable(Component& c);
     void QueueStart(Component& c);

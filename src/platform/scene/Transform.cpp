@@ -205,12 +205,27 @@ void Transform::SetRotation(const glm::quat& q) {
 }
 
 void Transform::SetWorldScale(const glm::vec3& s) {
-    if (parent_) {
-        parent_->Refresh();
-        localScale_ = SafeDivide(s, parent_->worldScale_);
-    } else {
-        localScale_ = s;
+    localScale_ = LocalScaleForWorld(s);
+    LocalChanged();
+}
+
+glm::vec3 Transform::LocalScaleForWorld(const glm::vec3& s) const {
+    if (!parent_) return s;
+    parent_->Refresh();
+    return SafeDivide(s, parent_->worldScale_);
+}
+
+void Transform::SetLocalPose(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    if (CleanLoneRoot()) {
+        // A clean root moves and turns in place.
+        SetLocalPosition(position);
+        SetLocalRotation(rotation);
+        SetLocalScale(scale);
+        return;
     }
+    localPosition_ = position;
+    localRotation_ = glm::normalize(rotation);
+    localScale_ = scale;
     LocalChanged();
 }
 

@@ -88,6 +88,10 @@ public:
     // The local scale that makes lossyScale() `s` under the parent, axis by axis, as re-parenting with
     // the world pose kept gives it (an axis the parent flattens to 0 gets 0).
     void SetWorldScale(const glm::vec3& s);
+    // The local scale SetWorldScale(s) would set, left unset.
+    glm::vec3 LocalScaleForWorld(const glm::vec3& s) const;
+    // The three local setters in one: one change to hear of where they make three.
+    void SetLocalPose(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     const glm::mat4& localToWorldMatrix() const;
