@@ -92,13 +92,13 @@ TEST_F(LabelLayoutTest, ALabelAndItsArrowStayWholeOnScreenClearOfTheCountersPoin
     EXPECT_EQ(p.opacity, 1);
 }
 
-// Without a pointer, a label at the screen's edge slides along it whole and fades as its anchor
-// nears the edge: gone once the anchor is there, so it is not read over what stands at the edge.
+// Without a pointer, a label at the screen's edge slides along it whole, and fades as its anchor
+// goes past the edge: gone half its width out, so it is not read over what else stands at the edge.
 TEST_F(LabelLayoutTest, ALabelLeavingTheScreenFadesAtItsEdge) {
     marker->SetActive(false);
     const struct {
         float x, opacity;
-    } cases[] = {{270, 1}, {480, 1}, {500, 0.72f}, {525, 0.17f}, {545, 0}, {-20, 0}};  // 90 wide, 7.5 in
+    } cases[] = {{270, 1}, {500, 1}, {540, 1}, {562.5f, 0.5f}, {585, 0}, {-22.5f, 0.5f}, {-60, 0}};  // 90 wide
     float was = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -107,7 +107,7 @@ TEST_F(LabelLayoutTest, ALabelLeavingTheScreenFadesAtItsEdge) {
         EXPECT_TRUE(Inside(p.box));
         EXPECT_NEAR(p.opacity, c.opacity, 0.01f);
         if (c.x > 0) EXPECT_LE(p.opacity, was) << "fading the further out it goes";
-        was = p.opacity;
+        if (c.x > 0) was = p.opacity;
     }
 }
 

@@ -55,7 +55,9 @@ const LabelLayout::Placed& LabelLayout::Place(const WorldLabel& l, glm::vec4 box
     const glm::vec2 onto = OnScreen(group, inset);
     if (!l.pointing()) {
         const glm::vec2 half{(box.z - box.x) * 0.5f, (box.w - box.y) * 0.5f};
-        p.opacity = 1 - std::clamp(std::max(std::abs(onto.x) / half.x, std::abs(onto.y) / half.y), 0.0f, 1.0f);
+        // Whole while its anchor is on the screen; gone once the anchor is half its width past the edge.
+        const glm::vec2 past = (glm::abs(onto) - half - inset) / half;
+        p.opacity = 1 - std::clamp(std::max(past.x, past.y), 0.0f, 1.0f);
     }
     group = Shifted(group, onto);
     KeepClear(l, pixels * 0.15f, group);

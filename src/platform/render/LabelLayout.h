@@ -6,8 +6,8 @@
 // A label with a pointer shown gets an arrow beside its pill, placed and moved with it: over the pill
 // pointing down while what the label names shows on the screen, clear of the UI; otherwise on the
 // side toward it, pointing there (from the screen's edge at a station off screen). A label without
-// one that comes to the screen's edge slides along it whole and fades, gone once its anchor is off
-// the screen: it is not read over whatever stands at the edge. The pill and its
+// one that comes to the screen's edge slides along it whole, and fades once its anchor is past the
+// edge, gone half its width out: it is not read over whatever else stands at the edge. The pill and its
 // arrow move as one: down from under the UI elements of `clearOf`, off the labels kept `apart`, and
 // then whole inside the screen. A label that has to move glides to its new place over a few frames
 // rather than jumping, so a change of the way out (sideways or down) or of the arrow's side is never
