@@ -464,6 +464,35 @@ TEST_F(RenderGlTest, TheStatsOverlayShowsInTheTopLeftCorner) {
 }
 
 
+// Bold text fading out (a "+N" rising off a counter, a name far off) fades whole: its dark outline
+// goes with the letters. Drawn pass by pass at the letters' own alpha, the outline stayed nearly
+// solid and the fading figure turned a dark grey smudge.
+TEST_F(RenderGlTest, FadingBoldTextTakesItsOutlineWithIt) {
+    look->backgroundColor = {0.9f, 0.8f, 0.5f, 1};
+    SceneObject& hud = Make("Hud");
+    hud.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
+    hud.AddComponent<RectTransform>();
+    SceneObject& text = Make("Text", &hud);
+    text.AddComponent<RectTransform>().sizeDelta = {kWidth, 80};
+    auto& label = text.AddComponent<Label>();
+    label.text = "+88";
+    label.fontSize = 60;
+    label.bold = true;
+    label.color = {1, 1, 0.3f, 1};
+    // The darkest pixel of the picture, against the backdrop's brightness.
+    auto darkest = [&](const char* name) {
+        const RgbaImage image = Shot(name);
+        int least = 1000;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) least = std::min(least, image.At(x, y).r + image.At(x, y).g + image.At(x, y).b);
+        return least;
+    };
+    const int backdrop = (230 + 204 + 128);
+    EXPECT_LT(darkest("bold_solid"), backdrop * 0.3) << "solid, the outline is dark";
+    label.color.a = 0.3f;
+    EXPECT_GT(darkest("bold_faded"), backdrop * 0.6) << "at 30 %, nothing of it is much darker than 30 % of the outline";
+}
+
 // The shading terms of the look: waves, the depth gradient, blob shadows and the rim light.
 
 namespace {

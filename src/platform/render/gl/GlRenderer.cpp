@@ -963,8 +963,12 @@ void GlRenderer::AddText(const std::string& text, bool bold, float pixels, bool 
     const float top = box.y + (boxH - pixels * static_cast<float>(lines.size())) * (1 - align.y);
     // Bold text (the counters) gets a dark outline so it reads over a bright sea.
     const float outline = bold ? std::max(1.0f, pixels * 0.06f) : 0;
-    const glm::vec4 dark{0.05f, 0.1f, 0.18f, color.a * 0.85f};
     const int passes = outline > 0 ? 9 : 1;
+    // Each of the eight outline passes at 0.85 when the text is solid; as it fades, so much less
+    // that together they fade with it (one pass at a time they would stay dark and turn it grey).
+    const float outlineAlpha =
+        1 - std::pow(1 - std::clamp(color.a, 0.0f, 1.0f) * (1 - std::pow(0.15f, 8.0f)), 1.0f / 8);
+    const glm::vec4 dark{0.05f, 0.1f, 0.18f, outlineAlpha};
     for (int pass = 0; pass < passes; ++pass) {
         const bool main = pass == passes - 1;
         const glm::vec2 shift =
