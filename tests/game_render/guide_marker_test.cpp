@@ -3,7 +3,6 @@
 // character stands on the raft.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,7 +31,6 @@ std::string Describe(const glm::vec4& b) {
 class GuideMarkerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
         window_ = tide::Window::Open({"guide marker test", 64, 64, true, false}, error).release();
     }
