@@ -24,8 +24,11 @@ public:
     SceneObject& Objects(const SceneObject& source, Scene& scene, Transform* parent);
     // Counts `copy` as made from `original` (a pooled copy reused in place of a new one): references to
     // the original point at the copy, and a component's fields are copied by Fields.
-    void Adopt(const Object& original, Object& copy) { copied_.emplace_back(&original, &copy); }
-    void Adopt(const Component& original, Component& copy) {
+    // Inline: every object and component of every reused copy comes here.
+    [[gnu::always_inline]] void Adopt(const Object& original, Object& copy) {
+        copied_.emplace_back(&original, &copy);
+    }
+    [[gnu::always_inline]] void Adopt(const Component& original, Component& copy) {
         copied_.emplace_back(&original, &copy);
         components_.emplace_back(&original, &copy);
     }

@@ -294,13 +294,32 @@ void PlanCopy(const FieldList& fields, void* owner) {
     fields.copyPlanned = true;
 }
 
+// Most runs are a few fields long: copied as two words that may overlap, without a call.
+inline void CopyRun(char* dst, const char* src, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else {
+        std::memcpy(dst, src, n);
+    }
+}
+
 }  // namespace
 
 void AssignFields(const FieldList& fields, const void* from, void* to) {
     if (!fields.copyPlanned) PlanCopy(fields, to);
     const auto* src = static_cast<const char*>(from);
     auto* dst = static_cast<char*>(to);
-    for (const auto& r : fields.copyRuns) std::memcpy(dst + r.offset, src + r.offset, r.bytes);
+    for (const auto& r : fields.copyRuns) CopyRun(dst + r.offset, src + r.offset, r.bytes);
     for (const auto& f : fields.copyFields) f.type->assign(src + f.offset, dst + f.offset);
 }
 

@@ -246,17 +246,25 @@ DeadNames::~DeadNames() { Release(TheTable(), record_); }
 
 void DeadNames::Mark(std::span<const Member> members) {
     Table& t = TheTable();
+    // The tables' storage held in locals: a slot's pointer written below could otherwise be the
+    // vectors' own, read again for every member.
+    Slot* const slots = t.slots.data();
+    handles::detail::Live* const live = t.live.data();
+    Record* const records = t.records.data();
+    const uint32_t record = record_;
     uint32_t marked = 0;
     for (const Member& m : members) {
         Object& o = *m.object;
         if (o.marked_) continue;
-        Slot& s = t.slots[o.index_];
-        if (s.deadRecord != kNone) Release(t, s.deadRecord);
-        s.deadRecord = record_;
+        Slot& s = slots[o.index_];
+        // As Release, with the table's records in hand; this record is held, so never the one freed.
+        if (s.deadRecord != kNone && --records[s.deadRecord].users == 0) [[unlikely]]
+            FreeRecord(t, s.deadRecord);
+        s.deadRecord = record;
         s.deadEntry = m.entry;
         s.deadSuffix = m.suffix;
         s.deadGeneration = o.generation_;
-        ++t.live[o.index_].generation;
+        ++live[o.index_].generation;
         o.marked_ = true;
         ++marked;
     }

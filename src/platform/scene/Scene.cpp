@@ -514,7 +514,7 @@ void Scene::Revive(const SceneObject& proto, SceneObject& o, bool parentActive, 
     --pooledObjects_;
     o.destroyQueued_ = false;
     o.name = proto.name;
-    o.tag = proto.tag;
+    if (o.tag != proto.tag) o.tag = proto.tag;  // mostly the same: a compare is cheaper than a copy
     o.keepAcrossLoads = false;
     o.activeSelf_ = proto.activeSelf_;
     o.SetActiveInHierarchy(o.activeSelf_ && parentActive);

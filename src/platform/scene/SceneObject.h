@@ -69,7 +69,7 @@ template <class T>
 }
 
 template <class T>
-T* As(Component* c) {
+[[gnu::always_inline]] inline T* As(Component* c) {
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
         return c;
     } else if constexpr (!StaticFromComponent<T>) {
