@@ -2,8 +2,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
 #include "platform/scene/Rotation.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
 #include "support/EngineFixture.h"
 
 namespace tide {
@@ -44,6 +50,76 @@ TEST(RotationTest, LookRotationPointsForwardAndKeepsUp) {
 }
 
 using TransformTest = test::EngineTest;
+
+// The child order through every edit a hierarchy makes, across the first child kept inline and the
+// move to the heap: the same as a vector's.
+TEST(ChildListTest, KeepsTheOrderAVectorKeeps) {
+    std::vector<Transform*> model;
+    ChildList list;
+    auto t = [](std::uintptr_t i) { return reinterpret_cast<Transform*>(i * 64); };
+    auto same = [&](const char* step) {
+        ASSERT_EQ(list.size(), model.size()) << step;
+        EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin())) << step;
+        EXPECT_TRUE(std::equal(list.rbegin(), list.rend(), model.rbegin())) << step;
+    };
+    list.push_back(t(1));
+    model.push_back(t(1));
+    same("one inline");
+    list.insert(list.begin(), t(2));
+    model.insert(model.begin(), t(2));
+    same("inserted before the inline one: grown");
+    for (std::uintptr_t i = 3; i <= 9; ++i) {
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i % list.size()), t(i));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(i % model.size()), t(i));
+    }
+    same("inserted in the middle, growing twice more");
+    list.erase(list.begin() + 4);
+    model.erase(model.begin() + 4);
+    list.erase(list.end() - 1);
+    model.erase(model.end() - 1);
+    same("erased in the middle and at the end");
+    EXPECT_EQ(list.front(), model.front());
+    EXPECT_EQ(list.back(), model.back());
+    EXPECT_THROW(list.at(list.size()), std::out_of_range);
+    list.resize(2);
+    model.resize(2);
+    same("cut to two");
+    list.clear();
+    EXPECT_TRUE(list.empty());
+}
+
+// However a child came under its parent or left it, a move of the parent moves exactly its children
+// of the moment.
+TEST_F(TransformTest, AParentsMoveReachesTheChildrenItHasNow) {
+    SceneObject& parent = Make("Parent");
+    SceneObject& child = Make("Child", &parent);
+    SceneObject& other = Make("Other");
+    parent.transform.SetPosition({1, 0, 0});
+    ExpectNear(child.transform.position(), {1, 0, 0});
+
+    child.transform.SetParent(&other.transform, false);  // the parent's last child leaves
+    parent.transform.SetPosition({2, 0, 0});
+    other.transform.SetPosition({0, 5, 0});
+    ExpectNear(child.transform.position(), {0, 5, 0});
+    child.transform.SetParent(&parent.transform, false);  // and comes back
+    parent.transform.SetPosition({3, 0, 0});
+    ExpectNear(child.transform.position(), {3, 0, 0});
+
+    // A pooled copy taken again under a parent.
+    auto tmpl = Template::Create(scene(), "Copied");
+    tmpl->root().scene().CreateObject("Below", &tmpl->root());
+    SceneObject& first = InstantiatePooled(*tmpl, &other.transform);
+    Destroy(first);
+    Frames(1);
+    SceneObject& holder = Make("Holder");
+    holder.transform.position();  // clean, and without children until the copy comes
+    SceneObject& again = InstantiatePooled(*tmpl, &holder.transform);
+    ExpectNear(again.transform.GetChild(0).position(), {0, 0, 0});
+    holder.transform.SetPosition({4, 0, 0});
+    ExpectNear(again.transform.GetChild(0).position(), {4, 0, 0});
+    other.transform.SetPosition({0, 6, 0});
+    ExpectNear(child.transform.position(), {3, 0, 0});
+}
 
 TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     SceneObject& a = Make("A");

@@ -26,13 +26,24 @@ public:
         Prepare();
         ++running_;
         const std::size_t n = items_.size();
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        // A pass over more components than the cache holds asks for each one's first lines a few turns
+        // ahead, so that its memory is on its way while the one before runs.
+        if (n > kLongPass)
+            for (; i + kAhead < n; ++i) {
+                const char* next = reinterpret_cast<const char*>(items_[i + kAhead]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+                if (Component* c = items_[i]) call(*c);
+            }
+        for (; i < n; ++i)
             if (Component* c = items_[i]) call(*c);
         --running_;
         if (holes_ && running_ == 0) Compact();
     }
 
 private:
+    static constexpr std::size_t kLongPass = 4096, kAhead = 4;
     void Prepare();
     void Compact();
     void Renumber();

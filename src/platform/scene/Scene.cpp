@@ -359,6 +359,7 @@ void Scene::Unlink(std::vector<SceneObject*>& tree) {
         }
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();
+        o->transform.ChildrenChanged();
         all_.pop_back();
     }
 }
@@ -467,6 +468,7 @@ void Scene::Keep(const SceneObject& proto, SceneObject& o) {
         Keep(pc, kids[placed++]->sceneObject());
     }
     kids.resize(placed);
+    o.transform.ChildrenChanged();
 }
 
 SceneObject& Scene::MakePooled(const Template& tmpl, const SceneObject& proto, Transform* parent, TreeCopy& copy) {
@@ -486,6 +488,7 @@ SceneObject& Scene::MakePooled(const Template& tmpl, const SceneObject& proto, T
         o.transform.parent_ = parent;
         if (parent) {
             parent->children_.push_back(&o.transform);
+            parent->ChildrenChanged();
             parent->sceneObject().reshaped_ = true;
         } else {
             roots_.push_back(&o.transform);

@@ -54,6 +54,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(this);
+        parent->ChildrenChanged();
         parent->owner_->reshaped_ = true;
     } else {
         owner_->scene().AddRoot(*this);
@@ -96,6 +97,7 @@ void Transform::DetachFromParent() {
     if (parent_) {
         auto& v = parent_->children_;
         v.erase(std::find(v.begin(), v.end(), this));
+        parent_->ChildrenChanged();
         parent_->owner_->reshaped_ = true;
         parent_ = nullptr;
         onParent_ = false;
@@ -121,20 +123,32 @@ Transform& Transform::GetChild(int index) const {
     return *children_[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+template <class List>
+int IndexIn(const List& v, const Transform* t) {
+    return static_cast<int>(std::find(v.begin(), v.end(), t) - v.begin());
+}
+
+template <class List>
+void MoveWithin(List& v, Transform* t, int index) {
+    v.erase(std::find(v.begin(), v.end(), t));
+    const int n = static_cast<int>(v.size());
+    const int at = index < 0 || index > n ? n : index;
+    v.insert(v.begin() + at, t);
+}
+
+}  // namespace
+
 int Transform::GetSiblingIndex() const {
-    const auto& v = parent_ ? parent_->children_ : owner_->scene().roots();
-    return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
+    return parent_ ? IndexIn(parent_->children_, this) : IndexIn(owner_->scene().roots(), this);
 }
 
 void Transform::SetSiblingIndex(int index) {
     owner_->scene().NoteStructure();
-    if (parent_) parent_->owner_->reshaped_ = true;
-    auto& v = parent_ ? parent_->children_ : owner_->scene().rootsMutable();
-    auto it = std::find(v.begin(), v.end(), this);
-    v.erase(it);
-    const int n = static_cast<int>(v.size());
-    const int at = index < 0 || index > n ? n : index;
-    v.insert(v.begin() + at, this);
+    if (!parent_) return MoveWithin(owner_->scene().rootsMutable(), this, index);
+    parent_->owner_->reshaped_ = true;
+    MoveWithin(parent_->children_, this, index);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -189,7 +203,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(QuatF
 
 void Transform::SetPosition(const glm::vec3& p) {
     if (!parent_) {
-        if (!(flags_ & kDirty) && children_.empty()) return MoveCleanRoot(p);
+        if (!(flags_ & (kDirty | kParent))) return MoveCleanRoot(p);
         localPosition_ = p;
         onParent_ = false;  // what LocalChanged finds for a root
         return MarkDirty();

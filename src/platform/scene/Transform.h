@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/ChildList.h"
+
 namespace tide {
 
 class SceneObject;
@@ -38,7 +40,7 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     // Throws ContentError (logged by the engine) for an index outside the children.
     Transform& GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling() { SetSiblingIndex(-1); }
@@ -140,10 +142,14 @@ private:
         if (f & kDirty) return;
         flags_ = f | kDirty;
         if ((f & (kFollowed | kQueued)) == kFollowed) QueueChange();
-        if (!children_.empty()) MarkChildrenDirty();
+        if (flags_ & kParent) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
-    bool CleanLoneRoot() const { return !(flags_ & kDirty) && !parent_ && children_.empty(); }
+    bool CleanLoneRoot() const { return !(flags_ & (kDirty | kParent)) && !parent_; }
+    // After any change of the children: kParent says whether there are any.
+    void ChildrenChanged() {
+        flags_ = static_cast<uint8_t>(children_.empty() ? flags_ & ~kParent : flags_ | kParent);
+    }
     void MoveCleanRoot(const glm::vec3& p);
     void TurnCleanRoot(const glm::quat& unit);
     void KeptWorldChanged();
@@ -166,8 +172,9 @@ private:
     // kDirty: the world cache below is stale. Invariant: a clean transform has a clean parent, so a dirty
     // one has dirty children. kFollowed, kQueued: see SetFollowed; invariant: a followed transform is
     // clean or on its scene's changed list. kMatrixStale: the world matrix lags the world pose (most
-    // poses are never asked for as a matrix).
-    static constexpr uint8_t kDirty = 1, kFollowed = 2, kQueued = 4, kMatrixStale = 8;
+    // poses are never asked for as a matrix). kParent: it has children (read with the other flags, so
+    // that marking a child dirty does not read the child's list).
+    static constexpr uint8_t kDirty = 1, kFollowed = 2, kQueued = 4, kMatrixStale = 8, kParent = 16;
 
     // Laid out for passes over thousands of objects: the first cache line is all a child needs to
     // take its pose from its parent and all a reader of the world pose needs; the second holds what a
@@ -182,7 +189,7 @@ private:
     mutable glm::vec3 worldScale_{1};
     SceneObject* owner_;
 
-    std::vector<Transform*> children_;
+    ChildList children_;
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
