@@ -270,10 +270,8 @@ void RemapFields(const FieldList& fields, void* owner, const CopyContext& c) {
         if (f.type->remap) f.type->remap(f.In(owner), c);
 }
 
-namespace {
-
 // Every owner of one field list is of one type, so a field sits at one offset from any owner's address.
-void PlanCopy(const FieldList& fields, void* owner) {
+void PlanFieldCopy(const FieldList& fields, void* owner) {
     std::vector<FieldList::CopyRun> plain;
     for (const auto& f : fields.fields) {
         const auto offset = static_cast<uint32_t>(static_cast<char*>(f.In(owner)) - static_cast<char*>(owner));
@@ -292,35 +290,6 @@ void PlanCopy(const FieldList& fields, void* owner) {
             runs.push_back(r);
     }
     fields.copyPlanned = true;
-}
-
-// Most runs are a few fields long: copied as two words that may overlap, without a call.
-inline void CopyRun(char* dst, const char* src, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-        uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
-    } else if (n >= 4 && n < 8) {
-        uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
-    } else {
-        std::memcpy(dst, src, n);
-    }
-}
-
-}  // namespace
-
-void AssignFields(const FieldList& fields, const void* from, void* to) {
-    if (!fields.copyPlanned) PlanCopy(fields, to);
-    const auto* src = static_cast<const char*>(from);
-    auto* dst = static_cast<char*>(to);
-    for (const auto& r : fields.copyRuns) CopyRun(dst + r.offset, src + r.offset, r.bytes);
-    for (const auto& f : fields.copyFields) f.type->assign(src + f.offset, dst + f.offset);
 }
 
 // ---- plain codecs ----

@@ -423,8 +423,12 @@ void Scene::KeepForReuse(SceneObject& root) {
     const Template* t = LiveTemplate(root.pool_ - 1);
     if (!t) return;
     const uint64_t version = t->store_->structureVersion();
-    // A revived copy that nothing reshaped, of a template that did not change, is as it was revived.
-    if (root.keptAt_ == version && Unchanged(root)) {
+    // A revived copy that nothing reshaped, of a template that did not change, is as it was revived
+    // (most are a single object: no walk for those).
+    if (root.keptAt_ == version && !root.reshaped_ && root.transform.children_.empty()) {
+        root.poolState_ = 2;
+        ++pooledObjects_;
+    } else if (root.keptAt_ == version && Unchanged(root)) {
         KeepUnchanged(root);
     } else {
         const SceneObject& proto = t->root();

@@ -74,17 +74,26 @@ void SceneObject::HierarchyActivityChanged(bool wasActive) {
     // Flags first, for the whole subtree, so handlers see a consistent tree. Components marked for
     // destruction get no handler, so they are not collected.
     std::vector<Ref<Component>> affected = scene_->BorrowRefs();
-    auto walk = [&](auto& self, SceneObject& o, bool parentActive) -> void {
+    // Depth first in child order, with a stack of its own rather than a call per object (the shown
+    // tail is walked twice a rebuild). The walk runs no handler, so one stack serves every call.
+    static std::vector<SceneObject*>& stack = *new std::vector<SceneObject*>;
+    const bool rootParentActive = p ? p->sceneObject().activeInHierarchy_ : true;
+    stack.push_back(this);
+    while (!stack.empty()) {
+        SceneObject& o = *stack.back();
+        stack.pop_back();
+        // A child is only reached from a parent that changed, whose flag is already its new one.
+        const bool parentActive = &o == this ? rootParentActive : o.transform.parent()->sceneObject().activeInHierarchy_;
         const bool a = o.activeSelf_ && parentActive;
-        if (a == o.activeInHierarchy_ && &o != this) return;
+        if (a == o.activeInHierarchy_ && &o != this) continue;
         o.activeInHierarchy_ = a;
         for (const auto& c : o.components_) {
             c->objectActive_ = a;
             if (c->IsAlive()) affected.emplace_back(c.get());
         }
-        for (Transform* child : o.transform.children()) self(self, child->sceneObject(), a);
-    };
-    walk(walk, *this, p ? p->sceneObject().activeInHierarchy_ : true);
+        const auto& children = o.transform.children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->sceneObject());
+    }
     for (const auto& r : affected)
         if (Component* c = r.get()) {
             if (now)
