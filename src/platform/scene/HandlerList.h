@@ -21,8 +21,10 @@ public:
     void Remove(Component& c);
     std::size_t size() const { return items_.size() + pending_.size(); }
 
-    template <class F>
-    void Run(F&& call) {
+    // `ahead(c)`, for long passes, is called a few turns before `c`'s: for what else of it the call will
+    // read (its transform), once its own lines have come.
+    template <class F, class A = void (*)(const Component&)>
+    void Run(F&& call, A&& ahead = [](const Component&) {}) {
         Prepare();
         ++running_;
         const std::size_t n = items_.size();
@@ -30,10 +32,11 @@ public:
         // A pass over more components than the cache holds asks for each one's first lines a few turns
         // ahead, so that its memory is on its way while the one before runs.
         if (n > kLongPass)
-            for (; i + kAhead < n; ++i) {
-                const char* next = reinterpret_cast<const char*>(items_[i + kAhead]);
+            for (; i + 2 * kAhead < n; ++i) {
+                const char* next = reinterpret_cast<const char*>(items_[i + 2 * kAhead]);
                 __builtin_prefetch(next);
                 __builtin_prefetch(next + 64);
+                if (const Component* c = items_[i + kAhead]) ahead(*c);
                 if (Component* c = items_[i]) call(*c);
             }
         for (; i < n; ++i)

@@ -175,7 +175,13 @@ void Scene::RunFixedUpdates() {
 }
 
 void Scene::RunUpdates() {
-    updates_.Run([](Component& c) { Guard(c, "Update", [&] { c.Update(); }); });
+    // Most updates move or read their object's pose: ask for it before its turn.
+    updates_.Run([](Component& c) { Guard(c, "Update", [&] { c.Update(); }); },
+                 [](const Component& c) {
+                     const char* t = reinterpret_cast<const char*>(&c.sceneObject().transform);
+                     __builtin_prefetch(t);
+                     __builtin_prefetch(t + 64);
+                 });
 }
 
 // Components of awake objects with the handler, by execution order; each checked again before its call.
