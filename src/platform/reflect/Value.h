@@ -18,8 +18,6 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -34,6 +32,7 @@
 #include "platform/reflect/FieldInfo.h"
 #include "platform/reflect/TemplateRef.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/ShortCopy.h"
 
 namespace tide {
 
@@ -192,32 +191,12 @@ void RemapFields(const FieldList& fields, void* owner, const CopyContext& c);
 // Every field of `from` assigned to `to` (both of the type the list describes). Inline: every component
 // of every copy comes here; the plan is worked out once per list.
 void PlanFieldCopy(const FieldList& fields, void* owner);
-namespace detail {
-// Most runs are a few fields long: copied as two words that may overlap, without a call.
-inline void CopyRun(char* dst, const char* src, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-        std::uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
-    } else if (n >= 4 && n < 8) {
-        std::uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
-    } else {
-        std::memcpy(dst, src, n);
-    }
-}
-}  // namespace detail
 inline void AssignFields(const FieldList& fields, const void* from, void* to) {
     if (!fields.copyPlanned) [[unlikely]]
         PlanFieldCopy(fields, to);
     const auto* src = static_cast<const char*>(from);
     auto* dst = static_cast<char*>(to);
-    for (const auto& r : fields.copyRuns) detail::CopyRun(dst + r.offset, src + r.offset, r.bytes);
+    for (const auto& r : fields.copyRuns) CopyShort(dst + r.offset, src + r.offset, r.bytes);  // most runs are short
     for (const auto& f : fields.copyFields) f.type->assign(src + f.offset, dst + f.offset);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/ShortCopy.h"
 
 namespace tide {
 
@@ -24,10 +25,11 @@ void SceneObject::AppendPath(std::string& out) const {
     for (const Transform* t = &transform; t; t = t->parent()) n += 1 + t->sceneObject().name.size();
     std::size_t end = out.size() + n;
     out.resize(end, '/');
+    char* const text = out.data();
     for (const Transform* t = &transform; t; t = t->parent()) {
         const std::string& part = t->sceneObject().name;
         end -= part.size();
-        std::copy(part.begin(), part.end(), out.begin() + static_cast<std::ptrdiff_t>(end));
+        CopyShort(text + end, part.data(), part.size());  // names are short
         --end;
     }
 }
