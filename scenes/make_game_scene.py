@@ -219,7 +219,9 @@ def bubble(name, alpha, scale):
 
 
 templates["Bubble"] = bubble("Bubble", 0.28, 0.68)
-templates["BubbleOnPlayer"] = bubble("BubbleOnPlayer", 0.3, 0.7)
+# Small enough that a full pile stays a slim column over the head; the stack manager spaces the
+# bubbles by this scale, so they sit one on the next.
+templates["BubbleOnPlayer"] = bubble("BubbleOnPlayer", 0.3, 0.5)
 
 # Animation: the player.
 assets["PlayerIdle"] = clip(1.6, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.8, [0, 0.03, 0]), (1.6, [0, 0, 0])]),
@@ -230,11 +232,26 @@ assets["PlayerWalk"] = clip(0.5, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]
                                   ("Body/Model", "LocalRotation", [(0, [0, 0, 4]), (0.25, [0, 0, -4]), (0.5, [0, 0, 4])]),
                                   ("Body/Model/ArmL", "LocalRotation", [(0, [35, 0, 8]), (0.25, [-35, 0, 8]), (0.5, [35, 0, 8])]),
                                   ("Body/Model/ArmR", "LocalRotation", [(0, [-35, 0, -8]), (0.25, [35, 0, -8]), (0.5, [-35, 0, -8])])])
+# The carried pile rests on the raised hands, just over the cap: from the
+# raft camera's height it rises above the head whichever way the character faces, so head and face show.
+STACK_POINT = (0, 1.9, 0)
+
+
+def stack_keys(keys):
+    return [(t, [STACK_POINT[0], STACK_POINT[1] + dy, STACK_POINT[2]]) for t, dy in keys]
+
+
 assets["PlayerCarryIdle"] = clip(1.6, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.8, [0, 0.02, 0]), (1.6, [0, 0, 0])]),
+                                       ("Body/StackPoint", "LocalPosition", stack_keys([(0, 0), (0.8, 0.02), (1.6, 0)])),
+                                       ("Body/StackPoint", "LocalRotation", [(0, [0, 0, 0]), (1.6, [0, 0, 0])]),
                                        ("Body/Model/ArmL", "LocalRotation", [(0, [-160, 0, 10]), (1.6, [-160, 0, 10])]),
                                        ("Body/Model/ArmR", "LocalRotation", [(0, [-160, 0, -10]), (1.6, [-160, 0, -10])])])
 assets["PlayerCarryWalk"] = clip(0.5, [("Body/Model", "LocalPosition", [(0, [0, 0, 0]), (0.125, [0, 0.06, 0]), (0.25, [0, 0, 0]),
                                                                         (0.375, [0, 0.06, 0]), (0.5, [0, 0, 0])]),
+                                       # The pile bobs with the steps and leans from side to side, most at the top.
+                                       ("Body/StackPoint", "LocalPosition",
+                                        stack_keys([(0, 0), (0.125, 0.06), (0.25, 0), (0.375, 0.06), (0.5, 0)])),
+                                       ("Body/StackPoint", "LocalRotation", [(0, [0, 0, 3]), (0.25, [0, 0, -3]), (0.5, [0, 0, 3])]),
                                        ("Body/Model/ArmL", "LocalRotation", [(0, [-160, 0, 10]), (0.5, [-160, 0, 10])]),
                                        ("Body/Model/ArmR", "LocalRotation", [(0, [-160, 0, -10]), (0.5, [-160, 0, -10])])])
 assets["PlayerFlip"] = clip(0.9, [("Body/Model", "LocalRotation", [(0, [0, 0, 0]), (0.3, [-120, 0, 0]), (0.6, [-240, 0, 0]),
@@ -404,7 +421,7 @@ player = obj("Player", [
      "playerSpeed": 2.6},
     {"type": "TriggerUnderwater", "waterColliderName": "Sea"},
 ], [
-    obj("Body", None, [player_model, obj("StackPoint", position=(0, 1.15, -0.72))]),
+    obj("Body", None, [player_model, obj("StackPoint", position=STACK_POINT)]),
 ], position=(0.0, DECK + 0.02, 0.2))
 
 # ---------------------------------------------------------------------------------------------
@@ -803,7 +820,7 @@ managers = obj("Managers", None, [
     obj("Stack", [
         {"type": "StackManager", "tails": ["@/Submarine/Body/Tails/Tail%d:TailChain" % k for k in range(1, KINDS + 1)],
          "bubble": "@template:Bubble", "bubbleOnPlayer": "@template:BubbleOnPlayer",
-         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.28, "onPlayerFishScale": 0.28,
+         "playerFishParent": "@/Player/Body/StackPoint", "bubbleFishScale": 0.28, "onPlayerFishScale": 0.2,
          "bubbleRadius": 0.28, "sellObjectCenter": "@/Raft/Part1/SellTrigger/SellCenter"},
     ]),
     obj("Spawner", [
