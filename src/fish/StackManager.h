@@ -1,6 +1,6 @@
 #pragma once
 // The catch on show: a bubble per kind of fish in the inventory, hanging on the tail behind the
-// submarine underwater and stacked on the player's back on the raft. Both displays are rebuilt from
+// submarine underwater and stacked over the player on the raft. Both displays are rebuilt from
 // the inventory on every change; nothing is updated in place. It also keeps the worth of the ordinary
 // fish on the player, which the sale pays out.
 //
