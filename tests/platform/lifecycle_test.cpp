@@ -128,15 +128,15 @@ TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndReactivationDoesNotRest
 // Notes, in its enable and disable handlers, whether a sibling deeper in the tree reads as active yet.
 class ActivityProbe : public Behaviour {
 public:
-    Behaviour* watched = nullptr;
+    Ref<Behaviour> watched;  // a Ref: at the scene's end it may be gone before this one's handler runs
     void OnEnable() override { Note("OnEnable"); }
     void OnDisable() override { Note("OnDisable"); }
 
 private:
     void Note(const char* handler) {
-        if (watched)
+        if (const Behaviour* w = watched.get())
             g_calls.push_back(sceneObject().name + ":" + handler + ":" +
-                              (watched->isActiveAndEnabled() ? "watched on" : "watched off"));
+                              (w->isActiveAndEnabled() ? "watched on" : "watched off"));
     }
 };
 
@@ -156,7 +156,7 @@ TEST_F(LifecycleTest, ActiveAndEnabledFollowsEveryChangeOfActivity) {
     SceneObject& leaf = Make("Leaf", &child);
     auto& outer = child.AddComponent<ActivityProbe>();
     auto& inner = leaf.AddComponent<ActivityProbe>();
-    outer.watched = &inner;
+    outer.watched = Ref<Behaviour>(&inner);
     Frames(1);
     agrees("made");
     Take();
