@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,7 +95,8 @@ TEST(AudioDefaultTest, WithNothingSetUpPlayingIsHarmless) {
 
 // SDL's disk driver writes what the device would have played to a file: the real back end, measured.
 TEST(SdlAudioTest, TheDiskDriverRecordsTheSoundAsSynthesised) {
-    const std::string file = ::testing::TempDir() + "sdl-disk-audio.raw";
+    // One file per run: test runs of other checkouts on this machine share the temporary folder.
+    const std::string file = ::testing::TempDir() + "sdl-disk-audio-" + std::to_string(getpid()) + ".raw";
     std::remove(file.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -117,6 +120,8 @@ TEST(SdlAudioTest, TheDiskDriverRecordsTheSoundAsSynthesised) {
     std::vector<float> out;
     float s;
     while (in.read(reinterpret_cast<char*>(&s), sizeof s)) out.push_back(s);
+    in.close();
+    std::remove(file.c_str());
     std::size_t first = out.size(), last = 0;
     float peak = 0;
     for (std::size_t i = 0; i < out.size(); ++i)
