@@ -9,13 +9,11 @@
 
 #include "fish/StackManager.h"
 #include "inventory/InventorySystem.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/reflect/SceneLibrary.h"
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 #include "platform/ui/CameraView.h"
+#include "support/GameScene.h"
 
 namespace raft::test {
 namespace {
@@ -25,10 +23,10 @@ struct Disc {
     float radius;
 };
 
-class CarriedPileLookTest : public ::testing::Test {
+class CarriedPileLookTest : public ::testing::Test, protected GameScene {
 protected:
     void SetUp() override {
-        const tide::SceneLoadResult r = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene());
+        const tide::SceneLoadResult r = Load();
         ASSERT_TRUE(r.ok()) << r.Report();
         engine.SetScreenSize({540, 960});
         driver.RunFrames(2);
@@ -56,12 +54,6 @@ protected:
         const glm::vec3 up = tide::WorldToScreenPoint(view, centre + view.rotation * glm::vec3(0, r, 0));
         return {{c.x, c.y}, glm::distance(glm::vec2(c), glm::vec2(up))};
     }
-
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings{"/data", disk};
-    tide::Engine engine;
-    tide::SettingsSystem system{engine, settings};
-    tide::HeadlessDriver driver{engine, 60};
 };
 
 TEST_F(CarriedPileLookTest, AFullPileRisesInAColumnOverTheHeadWhicheverWayTheCharacterFaces) {

@@ -6,15 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/reflect/SceneFile.h"
 #include "platform/render/WorldLabel.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Window.h"
 #include "platform/runtime/Engine.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "progression/OnboardingManager.h"
+#include "support/GameScene.h"
 
 namespace raft::test {
 namespace {
@@ -28,7 +26,7 @@ std::string Describe(const glm::vec4& b) {
            std::to_string(b.w) + ")";
 }
 
-class GuideMarkerTest : public ::testing::Test {
+class GuideMarkerTest : public ::testing::Test, protected GameScene {
 protected:
     static void SetUpTestSuite() {
         std::string error;
@@ -40,7 +38,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(window_, nullptr);
-        const tide::SceneLoadResult r = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene());
+        const tide::SceneLoadResult r = Load();
         ASSERT_TRUE(r.ok()) << r.Report();
         renderer = std::make_unique<tide::GlRenderer>(engine);
         ASSERT_TRUE(renderer->ok());
@@ -49,11 +47,6 @@ protected:
     void TearDown() override { renderer.reset(); }
 
     static inline tide::Window* window_ = nullptr;
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings{"/data", disk};
-    tide::Engine engine;
-    tide::SettingsSystem system{engine, settings};
-    tide::HeadlessDriver driver{engine, 60};
     std::unique_ptr<tide::GlRenderer> renderer;
 };
 

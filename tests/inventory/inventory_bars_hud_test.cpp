@@ -7,12 +7,10 @@
 
 #include "inventory/FishUIElement.h"
 #include "inventory/InventorySystem.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/reflect/SceneLibrary.h"
 #include "platform/runtime/Engine.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "support/GameScene.h"
 
 namespace raft::test {
 namespace {
@@ -22,10 +20,10 @@ struct Screen {
     glm::ivec2 size;
 };
 
-class InventoryBarsHudTest : public ::testing::Test {
+class InventoryBarsHudTest : public ::testing::Test, protected GameScene {
 protected:
     void SetUp() override {
-        const tide::SceneLoadResult r = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene());
+        const tide::SceneLoadResult r = Load();
         ASSERT_TRUE(r.ok()) << r.Report();
         driver.RunFrames(2);
         // Every kind in the hold; the special ones marked as their first catch marks them.
@@ -46,12 +44,6 @@ protected:
             out.push_back(t->sceneObject().GetComponent<tide::RectTransform>()->ScreenRect());
         return out;
     }
-
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings{"/data", disk};
-    tide::Engine engine;
-    tide::SettingsSystem system{engine, settings};
-    tide::HeadlessDriver driver{engine, 60};
 };
 
 TEST_F(InventoryBarsHudTest, EveryCellShowsOnScreenUnderTheCountersClearOfNotchThumbAndEachOther) {

@@ -9,22 +9,20 @@
 #include "economy/MainManager.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/runtime/Engine.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "support/GameScene.h"
 
 namespace raft::test {
 namespace {
 
-class HudButtonsTest : public ::testing::TestWithParam<glm::ivec2> {
+class HudButtonsTest : public ::testing::TestWithParam<glm::ivec2>, protected GameScene {
 protected:
     void SetUp() override {
         engine.input().SetSource(&input);
         engine.SetScreenSize(GetParam());
-        const tide::SceneLoadResult r = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene());
+        const tide::SceneLoadResult r = Load();
         ASSERT_TRUE(r.ok()) << r.Report();
         driver.RunFrames(2);
     }
@@ -36,11 +34,6 @@ protected:
         return (r.min + r.max) * 0.5f;
     }
 
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings{"/data", disk};
-    tide::Engine engine;
-    tide::SettingsSystem system{engine, settings};
-    tide::HeadlessDriver driver{engine, 60};
     tide::ScriptedInput input;
 };
 

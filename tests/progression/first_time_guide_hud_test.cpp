@@ -9,13 +9,11 @@
 #include "core/TriggerUnderwater.h"
 #include "progression/FirstTimeGuide.h"
 #include "submarine/SubmarineController.h"
-#include "platform/reflect/SceneFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/Engine.h"
-#include "platform/storage/SettingsSystem.h"
-#include "platform/storage/SimFileSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "support/GameScene.h"
 
 namespace raft::test {
 namespace {
@@ -37,10 +35,10 @@ std::string Describe(const tide::UiRect& r) {
            std::to_string(r.max.y) + ")";
 }
 
-class FirstTimeGuideHudTest : public ::testing::Test {
+class FirstTimeGuideHudTest : public ::testing::Test, protected GameScene {
 protected:
     void SetUp() override {
-        const tide::SceneLoadResult r = tide::SceneFile::Load(RAFT_GAME_SCENE, engine.scene());
+        const tide::SceneLoadResult r = Load();
         ASSERT_TRUE(r.ok()) << r.Report();
         driver.RunFrames(2);
     }
@@ -82,12 +80,6 @@ protected:
                 EXPECT_TRUE(Apart(hint, Rect(hud))) << s.what << ": the hint covers " << hud;
         }
     }
-
-    tide::SimFileSystem disk;
-    tide::StoredSettings settings{"/data", disk};
-    tide::Engine engine;
-    tide::SettingsSystem system{engine, settings};
-    tide::HeadlessDriver driver{engine, 60};
 };
 
 TEST_F(FirstTimeGuideHudTest, TheHintNeverCoversTheCharacterTheSubmarineOrTheCounters) {
