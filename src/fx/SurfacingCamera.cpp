@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/anim/Easing.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scene/Rotation.h"
@@ -23,7 +24,7 @@ void SurfacingCamera::TakeRest() {
 namespace {
 float Smooth(float from, float to, float depth) {
     const float t = std::clamp((from - depth) / std::max(from - to, 1e-3f), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
+    return tide::SmoothStep(t);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "control/JoystickControler.h"
+#include "platform/anim/Easing.h"
 #include "platform/scene/Rotation.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -36,7 +37,7 @@ glm::quat SubmarineChildRotation::Leveled(const glm::quat& look) const {
     if (!(levelFrom > levelTo)) return look;
     const float depth = surfaceHeight - childObject->transform.position().y;
     const float t = std::clamp((levelFrom - depth) / (levelFrom - levelTo), 0.0f, 1.0f);
-    const float steepest = glm::radians(90 + (surfacePitch - 90) * t * t * (3 - 2 * t));
+    const float steepest = glm::radians(90 + (surfacePitch - 90) * tide::SmoothStep(t));
     const glm::vec3 f = look * glm::vec3(0, 0, 1);
     if (std::asin(std::clamp(f.y, -1.0f, 1.0f)) <= steepest) return look;
     // Near straight up the stick gives no heading: keep the one the body shows, else the resting one.

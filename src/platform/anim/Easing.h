@@ -16,4 +16,7 @@ inline constexpr float kDefaultOvershoot = 1.70158f;
 
 float EaseValue(Ease ease, float t, float overshoot = kDefaultOvershoot);
 
+// The smooth step between 0 and 1 (level at both ends), for t in [0, 1]: glides and blends by depth.
+inline float SmoothStep(float t) { return t * t * (3 - 2 * t); }
+
 }  // namespace tide

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "platform/text/Numbers.h"
 
+#include "platform/anim/Easing.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/runtime/Engine.h"
@@ -66,7 +67,7 @@ RenderSystem::ViewPose RenderSystem::NextPose(const Camera& camera, float& glide
     }
     ViewPose pose = PoseOf(camera);
     if (glide < 1) {
-        const float s = glide * glide * (3 - 2 * glide);
+        const float s = SmoothStep(glide);
         pose.position = glm::mix(from.position, pose.position, s);
         pose.rotation = glm::slerp(from.rotation, pose.rotation, s);
         pose.fieldOfView = glm::mix(from.fieldOfView, pose.fieldOfView, s);
